@@ -1,0 +1,80 @@
+// The base of everything that lives on a node. A component is driven by the scene:
+// Awake once after its fields are set, OnEnable/OnDisable on every change of "enabled and
+// active in the hierarchy", Start before its first Update, Update and LateUpdate every frame
+// while live, OnDestroy when its node tree is destroyed.
+#pragma once
+
+#include <string_view>
+
+#include "platform/scene/handles.h"
+
+namespace ink {
+
+class FieldVisitor;
+class Node;
+class Scene;
+
+// Declares a component type's name, used by content files and the scene dump.
+#define INK_COMPONENT(Type)                            \
+ public:                                               \
+  static constexpr std::string_view kTypeName = #Type; \
+  std::string_view TypeName() const override {         \
+    return kTypeName;                                  \
+  }
+
+class Component {
+ public:
+  static constexpr std::string_view kTypeName = "Component";
+
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  virtual std::string_view TypeName() const { return kTypeName; }
+
+  // The component's declared fields (see platform/content/fields.h).
+  virtual void Fields(FieldVisitor&) {}
+
+  Scene& scene() const { return *scene_; }
+  Node& node() const { return *node_; }
+  NodeRef NodeHandle() const { return nodeRef_; }
+  ComponentRef Handle() const { return {slot_, generation_}; }
+
+  // A disabled component keeps its node but gets no Update/LateUpdate and no contacts.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, and its node and every ancestor active: the component takes part in the frame.
+  bool IsLive() const { return live_; }
+
+ protected:
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDestroy() {}
+
+ public:
+  // Physics reports the first contact with another node after the fixed step.
+  virtual void OnCollisionEnter(NodeRef /*other*/) {}
+
+ private:
+  friend class Scene;
+
+  Scene* scene_ = nullptr;
+  Node* node_ = nullptr;
+  NodeRef nodeRef_;
+  uint32_t slot_ = 0;
+  uint32_t generation_ = 0;
+  int32_t liveIndex_ = -1;   // position in the scene's live list while live
+  uint32_t updatePass_ = 0;  // the last Update/LateUpdate pass that reached it
+  bool enabled_ = true;
+  bool live_ = false;
+  bool awake_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace ink

@@ -1,0 +1,453 @@
+// The scene: node and component slots behind generational handles, activation and the live
+// list, deferred destruction, and the fixed pipeline of one frame.
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/content/template.h"
+#include "platform/services/analytics.h"
+#include "platform/services/log.h"
+#include "platform/services/prefs.h"
+#include "platform/services/random.h"
+#include "platform/services/social.h"
+#include "platform/tween/tweens.h"
+
+namespace ink {
+namespace {
+
+// Nodes created by OnDestroy while the scene tears down get this many more rounds.
+constexpr int kMaxTeardownRounds = 16;
+
+uint32_t NextGeneration(uint32_t generation) {
+  return generation + 1 == 0 ? 1 : generation + 1;  // 0 stays the null handle
+}
+
+void CollectTree(const Scene& scene, Node& node, std::vector<Node*>& out) {
+  out.push_back(&node);
+  for (NodeRef child : node.Children()) {
+    if (Node* n = scene.Get(child)) CollectTree(scene, *n, out);
+  }
+}
+
+NodeRef FindInTree(const Scene& scene, const Node& node, std::string_view name) {
+  if (node.Name() == name) return node.Ref();
+  for (NodeRef child : node.Children()) {
+    if (const Node* n = scene.Get(child)) {
+      NodeRef found = FindInTree(scene, *n, name);
+      if (!found.IsNull()) return found;
+    }
+  }
+  return {};
+}
+
+float DivideOrKeep(float value, float divisor, float keep) {
+  return divisor == 0.0f ? keep : value / divisor;
+}
+
+}  // namespace
+
+Scene::Scene(SceneOptions options) : options_(std::move(options)) {
+  log_ = std::make_unique<Log>(options_.logToStderr);
+  random_ = std::make_unique<Random>(options_.seed);
+  prefs_ = std::make_unique<Prefs>(options_.dataDir, *log_);
+  analytics_ = std::make_unique<Analytics>(options_.dataDir, *log_);
+  social_ = std::make_unique<LocalSocial>(*log_);
+  tweens_ = std::make_unique<Tweens>(*this);
+}
+
+Scene::~Scene() {
+  // Components get their OnDisable/OnDestroy while modules and services still exist.
+  for (int round = 0; round < kMaxTeardownRounds && !rootOrder_.empty(); ++round) {
+    toDestroy_.insert(toDestroy_.end(), rootOrder_.begin(), rootOrder_.end());
+    FlushDestroyed();
+  }
+  modules_.clear();
+}
+
+// --- nodes ---
+
+NodeRef Scene::CreateNode(std::string name, NodeRef parent) {
+  Node* parentNode = Get(parent);
+  if (!parent.IsNull() && !parentNode) {
+    log_->Error("scene", "CreateNode(\"" + name + "\"): the parent no longer exists; made a root");
+  }
+  uint32_t index;
+  if (!freeNodes_.empty()) {
+    index = freeNodes_.back();
+    freeNodes_.pop_back();
+  } else {
+    index = uint32_t(nodes_.size());
+    nodes_.emplace_back();
+  }
+  NodeSlot& slot = nodes_[index];
+  NodeRef ref{index, slot.generation};
+  slot.node.reset(new Node(*this, ref, std::move(name)));
+  Node& node = *slot.node;
+  ++nodeCount_;
+  if (parentNode) {
+    node.parent_ = parent;
+    node.activeInHierarchy_ = parentNode->activeInHierarchy_;
+    node.destroying_ = parentNode->destroying_;
+    parentNode->children_.push_back(ref);
+  } else {
+    rootOrder_.push_back(ref);
+  }
+  return ref;
+}
+
+Node* Scene::Get(NodeRef ref) const {
+  if (ref.generation == 0 || ref.index >= nodes_.size()) return nullptr;
+  const NodeSlot& slot = nodes_[ref.index];
+  return slot.generation == ref.generation ? slot.node.get() : nullptr;
+}
+
+NodeRef Scene::Find(std::string_view name) const {
+  for (NodeRef root : rootOrder_) {
+    if (const Node* node = Get(root)) {
+      NodeRef found = FindInTree(*this, *node, name);
+      if (!found.IsNull()) return found;
+    }
+  }
+  return {};
+}
+
+std::vector<NodeRef> Scene::Roots() const {
+  return rootOrder_;
+}
+
+void Scene::Destroy(NodeRef ref) {
+  Node* node = Get(ref);
+  if (!node || node->destroying_) return;
+  toDestroy_.push_back(ref);
+  MarkDestroying(*node, false);
+  if (!inTick_ && dispatchDepth_ == 0) FlushDestroyed();
+}
+
+// A node is being destroyed when it was asked for itself or sits under such a node; this
+// re-derives the flag for a subtree after it moved.
+void Scene::MarkDestroying(Node& node, bool inherited) {
+  bool destroying =
+      inherited || std::find(toDestroy_.begin(), toDestroy_.end(), node.ref_) != toDestroy_.end();
+  node.destroying_ = destroying;
+  for (NodeRef child : node.children_) {
+    if (Node* n = Get(child)) MarkDestroying(*n, destroying);
+  }
+}
+
+void Scene::FlushDestroyed() {
+  ++dispatchDepth_;
+  // OnDestroy may queue more; the list grows while we walk it.
+  for (size_t i = 0; i < toDestroy_.size(); ++i) {
+    NodeRef ref = toDestroy_[i];
+    DestroyNow(ref);
+  }
+  toDestroy_.clear();
+  --dispatchDepth_;
+}
+
+void Scene::DestroyNow(NodeRef ref) {
+  Node* root = Get(ref);
+  if (!root) return;
+  std::vector<Node*> tree;
+  std::vector<Component*> dying;
+  // Callbacks may add components or children to the tree, so pass again until a pass
+  // finds nothing new. Marking destroyed_ first keeps every component from going live again.
+  for (;;) {
+    tree.clear();
+    CollectTree(*this, *root, tree);
+    dying.clear();
+    for (Node* node : tree) {
+      node->destroying_ = true;
+      for (auto& c : node->components_) {
+        if (c->destroyed_) continue;
+        c->destroyed_ = true;
+        dying.push_back(c.get());
+      }
+    }
+    if (dying.empty()) break;
+    for (Component* c : dying) {
+      RefreshLive(*c);
+      if (c->awake_) c->OnDestroy();
+    }
+  }
+
+  tree.clear();
+  CollectTree(*this, *root, tree);
+  if (Node* parent = Get(root->parent_)) {
+    std::erase(parent->children_, root->ref_);
+  } else {
+    std::erase(rootOrder_, root->ref_);
+  }
+  for (Node* node : tree) {
+    for (auto& c : node->components_) {
+      if (c->liveIndex_ >= 0) {
+        live_[c->liveIndex_] = nullptr;
+        liveHoles_ = true;
+      }
+      ComponentSlot& slot = components_[c->slot_];
+      slot.component = nullptr;
+      slot.generation = NextGeneration(slot.generation);
+      freeComponents_.push_back(c->slot_);
+    }
+  }
+  for (Node* node : tree) {
+    NodeSlot& slot = nodes_[node->ref_.index];
+    slot.generation = NextGeneration(slot.generation);
+    freeNodes_.push_back(node->ref_.index);
+    --nodeCount_;
+    slot.node.reset();
+  }
+}
+
+// --- hierarchy and activation ---
+
+void Scene::SetNodeActive(Node& node, bool active) {
+  if (node.activeSelf_ == active) return;
+  Dispatch dispatch(*this);
+  node.activeSelf_ = active;
+  std::vector<Component*> changed;
+  RefreshActiveInHierarchy(node, changed);
+  // Re-checked one by one: a callback may already have changed activation again.
+  for (Component* c : changed) RefreshLive(*c);
+}
+
+void Scene::SetNodeParent(Node& node, NodeRef parent, bool keepWorld) {
+  Node* newParent = nullptr;
+  if (!parent.IsNull()) {
+    newParent = Get(parent);
+    if (!newParent) {
+      log_->Error("scene", "SetParent(\"" + node.name_ + "\"): the new parent no longer exists");
+      return;
+    }
+    for (const Node* at = newParent; at; at = Get(at->parent_)) {
+      if (at == &node) {
+        log_->Error("scene", "SetParent(\"" + node.name_ + "\"): \"" + newParent->name_ +
+                                 "\" is the node itself or below it; parent left unchanged");
+        return;
+      }
+    }
+  }
+  if (Get(node.parent_) == newParent) return;
+
+  Vec3 worldPosition{0.0f}, worldScale{1.0f};
+  Quat worldRotation = kQuatIdentity;
+  if (keepWorld) {
+    worldPosition = node.Position();
+    worldRotation = node.Rotation();
+    worldScale = node.LossyScale();
+  }
+
+  if (Node* oldParent = Get(node.parent_)) {
+    std::erase(oldParent->children_, node.ref_);
+  } else {
+    std::erase(rootOrder_, node.ref_);
+  }
+  if (newParent) {
+    node.parent_ = parent;
+    newParent->children_.push_back(node.ref_);
+  } else {
+    node.parent_ = {};
+    rootOrder_.push_back(node.ref_);
+  }
+
+  if (keepWorld && newParent) {
+    Vec3 parentScale = newParent->LossyScale();
+    node.localPosition_ = newParent->InverseTransformPoint(worldPosition);
+    node.localRotation_ = glm::normalize(glm::inverse(newParent->Rotation()) * worldRotation);
+    node.localScale_ = {DivideOrKeep(worldScale.x, parentScale.x, node.localScale_.x),
+                        DivideOrKeep(worldScale.y, parentScale.y, node.localScale_.y),
+                        DivideOrKeep(worldScale.z, parentScale.z, node.localScale_.z)};
+  } else if (keepWorld) {
+    node.localPosition_ = worldPosition;
+    node.localRotation_ = worldRotation;
+    node.localScale_ = worldScale;
+  }
+  node.MarkWorldDirty();
+
+  bool parentDestroying = newParent && newParent->destroying_;
+  if (node.destroying_ || parentDestroying) MarkDestroying(node, parentDestroying);
+
+  Dispatch dispatch(*this);
+  std::vector<Component*> changed;
+  RefreshActiveInHierarchy(node, changed);
+  for (Component* c : changed) RefreshLive(*c);
+}
+
+// Brings the cached flags of a subtree up to date first, so that callbacks run afterwards
+// see a consistent hierarchy. Stops where a node's flag did not change.
+void Scene::RefreshActiveInHierarchy(Node& root, std::vector<Component*>& changed) {
+  const Node* parent = Get(root.parent_);
+  bool active = root.activeSelf_ && (!parent || parent->activeInHierarchy_);
+  if (active == root.activeInHierarchy_) return;
+  root.activeInHierarchy_ = active;
+  for (auto& c : root.components_) changed.push_back(c.get());
+  for (NodeRef child : root.children_) {
+    if (Node* n = Get(child)) RefreshActiveInHierarchy(*n, changed);
+  }
+}
+
+void Scene::RefreshLive(Component& c) {
+  bool live = c.enabled_ && c.awake_ && !c.destroyed_ && c.node_ && c.node_->activeInHierarchy_;
+  if (live == c.live_) return;
+  c.live_ = live;
+  if (live) {
+    c.liveIndex_ = int32_t(live_.size());
+    live_.push_back(&c);
+    if (!c.started_) toStart_.push_back(c.Handle());
+    c.OnEnable();
+  } else {
+    // A hole, not an erase: an Update walk may be going over the list right now.
+    live_[c.liveIndex_] = nullptr;
+    c.liveIndex_ = -1;
+    liveHoles_ = true;
+    c.OnDisable();
+  }
+}
+
+void Scene::EndDispatch() {
+  if (--dispatchDepth_ == 0 && !inTick_ && !toDestroy_.empty()) FlushDestroyed();
+}
+
+// --- components ---
+
+Component* Scene::GetComponent(ComponentRef ref) const {
+  if (ref.generation == 0 || ref.index >= components_.size()) return nullptr;
+  const ComponentSlot& slot = components_[ref.index];
+  return slot.generation == ref.generation ? slot.component : nullptr;
+}
+
+Component& Scene::AttachComponent(NodeRef nodeRef, std::unique_ptr<Component> component) {
+  assert(component);
+  Component& c = *component;
+  c.scene_ = this;
+  Node* node = Get(nodeRef);
+  if (!node) {
+    log_->Error("scene", std::string("AttachComponent(") + std::string(c.TypeName()) +
+                             "): the node no longer exists; the component stays inert");
+    orphans_.push_back(std::move(component));
+    return c;
+  }
+  uint32_t index;
+  if (!freeComponents_.empty()) {
+    index = freeComponents_.back();
+    freeComponents_.pop_back();
+  } else {
+    index = uint32_t(components_.size());
+    components_.emplace_back();
+  }
+  components_[index].component = &c;
+  c.node_ = node;
+  c.nodeRef_ = nodeRef;
+  c.slot_ = index;
+  c.generation_ = components_[index].generation;
+  node->components_.push_back(std::move(component));
+  return c;
+}
+
+void Scene::AwakeComponents(std::span<Component* const> components) {
+  // Destruction waits for the end of this call, so the pointers stay good throughout.
+  Dispatch dispatch(*this);
+  for (Component* c : components) {
+    if (!c || !c->node_ || c->awake_ || c->destroyed_) continue;
+    c->awake_ = true;
+    c->Awake();
+  }
+  for (Component* c : components) {
+    if (c && c->node_) RefreshLive(*c);
+  }
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!scene_ || !node_) return;
+  Scene::Dispatch dispatch(*scene_);
+  scene_->RefreshLive(*this);
+}
+
+// A template that built only partly (unresolved references) has logged those itself.
+NodeRef Scene::Instantiate(const Template& tmpl, NodeRef parent) {
+  std::string error;
+  NodeRef root = tmpl.Instantiate(*this, parent, &error);
+  if (root.IsNull()) {
+    log_->Error("content", error.empty() ? std::string("a template could not be built") : error);
+  }
+  return root;
+}
+
+// --- the frame ---
+
+void Scene::RunStarts() {
+  // A Start may bring more components live; they start in the same walk.
+  for (size_t i = 0; i < toStart_.size(); ++i) {
+    Component* c = GetComponent(toStart_[i]);
+    if (!c || !c->live_ || c->started_) continue;
+    c->started_ = true;
+    c->Start();
+  }
+  toStart_.clear();
+}
+
+void Scene::RunUpdates(bool late) {
+  if (liveHoles_) CompactLive();
+  if (++updatePass_ == 0) ++updatePass_;
+  const uint32_t pass = updatePass_;
+  // Careful: callbacks append to live_ while we walk it, so index, never iterators. The
+  // pass stamp keeps a component that went off and on again from running twice; one that
+  // has not started yet went live during this walk and starts next frame.
+  for (size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c || !c->started_ || c->updatePass_ == pass) continue;
+    c->updatePass_ = pass;
+    if (late) {
+      c->LateUpdate();
+    } else {
+      c->Update();
+    }
+  }
+}
+
+void Scene::CompactLive() {
+  size_t kept = 0;
+  for (Component* c : live_) {
+    if (!c) continue;
+    c->liveIndex_ = int32_t(kept);
+    live_[kept++] = c;
+  }
+  live_.resize(kept);
+  liveHoles_ = false;
+}
+
+void Scene::Tick(float seconds) {
+  assert(!inTick_ && "Tick is not re-entrant");
+  if (inTick_) return;
+  inTick_ = true;
+  // Modules may be added from a callback; index so the walk survives the vector growing.
+  auto eachModule = [this](auto&& phase) {
+    for (size_t i = 0; i < modules_.size(); ++i) phase(*modules_[i].second);
+  };
+
+  int steps = time_.BeginFrame(seconds);
+  eachModule([](SceneModule& m) { m.BeginFrame(); });
+  for (int step = 0; step < steps; ++step) {
+    eachModule([](SceneModule& m) { m.FixedStep(Time::kFixedDeltaTime); });
+    eachModule([](SceneModule& m) { m.AfterFixedStep(); });
+    time_.EndFixedStep();
+  }
+  RunStarts();
+  RunUpdates(false);
+  tweens_->Advance(time_.DeltaTime(), false);
+  tweens_->Advance(time_.UnscaledDeltaTime(), true);
+  RunUpdates(true);
+  eachModule([](SceneModule& m) { m.LateFrame(); });
+  eachModule([](SceneModule& m) { m.Render(); });
+  FlushDestroyed();
+  inTick_ = false;
+}
+
+void Scene::SetSocial(std::unique_ptr<Social> social) {
+  if (social) social_ = std::move(social);
+}
+
+}  // namespace ink

@@ -1,0 +1,209 @@
+// One running game: every node and component, the frame loop and its clocks, and the
+// services components reach through scene(). No globals, so tests can run several scenes.
+//
+// One frame, Tick(seconds):
+//   modules' BeginFrame (input) -> fixed steps of 0.02 s (modules' FixedStep, then their
+//   AfterFixedStep: contact reports) -> Start of new components -> Update -> scaled and
+//   unscaled tweens and delayed calls -> LateUpdate -> modules' LateFrame (animation) ->
+//   modules' Render -> deferred destruction.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "platform/scene/component.h"
+#include "platform/scene/handles.h"
+#include "platform/scene/node.h"
+#include "platform/scene/time.h"
+#include "platform/services/events.h"
+
+namespace ink {
+
+class Analytics;
+class Log;
+class Prefs;
+class Random;
+class Social;
+class Template;
+class Tweens;
+
+// An engine service that takes part in the frame: physics, navigation, input, animation,
+// rendering. Modules run their phases in the order they were added.
+class SceneModule {
+ public:
+  virtual ~SceneModule() = default;
+  virtual void BeginFrame() {}
+  virtual void FixedStep(float /*dt*/) {}
+  virtual void AfterFixedStep() {}
+  virtual void LateFrame() {}
+  virtual void Render() {}
+};
+
+struct SceneOptions {
+  // Folder of prefs.json and analytics.jsonl; empty keeps preferences in memory and sends
+  // analytics nowhere (tests).
+  std::string dataDir;
+  uint64_t seed = 1;
+  // Copy log lines to stderr.
+  bool logToStderr = true;
+};
+
+class Scene {
+ public:
+  explicit Scene(SceneOptions options = {});
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene();
+
+  // --- nodes ---
+  NodeRef CreateNode(std::string name, NodeRef parent = {});
+  Node* Get(NodeRef ref) const;
+  bool IsAlive(NodeRef ref) const { return Get(ref) != nullptr; }
+  // Marks a node tree for destruction at the end of the frame. Until then the tree stays
+  // valid, so walks in progress are safe. Outside Tick it goes at once, or, when asked from
+  // a component callback (Awake, OnEnable, ...), as soon as that scene call returns.
+  void Destroy(NodeRef ref);
+  // The first node with this name, depth first from the roots in order, or null.
+  NodeRef Find(std::string_view name) const;
+  // Nodes without a parent, in the order they became roots.
+  std::vector<NodeRef> Roots() const;
+  size_t NodeCount() const { return nodeCount_; }
+
+  // --- components ---
+  template <class T>
+  T* Get(Ref<T> ref) const {
+    return static_cast<T*>(GetComponent(ref.Untyped()));
+  }
+  Component* GetComponent(ComponentRef ref) const;
+  template <class T>
+  static Ref<T> RefTo(const T& component) {
+    return Ref<T>::FromUntyped(component.Handle());
+  }
+  template <class T>
+  static Ref<T> RefTo(const T* component) {
+    return component ? RefTo(*component) : Ref<T>{};
+  }
+
+  // Adds a component; `init` sets its fields before Awake runs.
+  template <class T, class Init = std::nullptr_t>
+  T& AddComponent(NodeRef node, Init&& init = nullptr) {
+    auto owned = std::make_unique<T>();
+    T& c = *owned;
+    AttachComponent(node, std::move(owned));
+    if constexpr (!std::is_same_v<std::decay_t<Init>, std::nullptr_t>) init(c);
+    Component* list[] = {&c};
+    AwakeComponents(list);
+    return c;
+  }
+
+  // For loaders: attach without Awake, set fields, then AwakeComponents on the batch, which
+  // runs every Awake first and then brings the live ones to OnEnable.
+  Component& AttachComponent(NodeRef node, std::unique_ptr<Component> component);
+  void AwakeComponents(std::span<Component* const> components);
+
+  // Builds a copy of a template's node tree under `parent`; returns its root, or null when
+  // the template cannot be built (the reason goes to the log).
+  NodeRef Instantiate(const Template& tmpl, NodeRef parent = {});
+
+  // --- the frame ---
+  void Tick(float seconds);
+  bool InTick() const { return inTick_; }
+
+  template <class T>
+  T& AddModule(std::unique_ptr<T> module) {
+    T& m = *module;
+    modules_.push_back({typeid(T), std::move(module)});
+    return m;
+  }
+  template <class T>
+  T* module() const {
+    for (auto& [type, m] : modules_) {
+      if (type == typeid(T)) return static_cast<T*>(m.get());
+    }
+    return nullptr;
+  }
+
+  // --- services ---
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Tweens& tweens() const { return *tweens_; }
+  Log& log() const { return *log_; }
+  Random& random() const { return *random_; }
+  Prefs& prefs() const { return *prefs_; }
+  Analytics& analytics() const { return *analytics_; }
+  Social& social() const { return *social_; }
+  // What the game reports as having happened, for the trace and tests.
+  Events& events() { return events_; }
+  // Swaps the social-network backend (a platform SDK in place of the local stand-in).
+  void SetSocial(std::unique_ptr<Social> social);
+
+ private:
+  friend class Node;
+  friend class Component;
+
+  struct NodeSlot {
+    std::unique_ptr<Node> node;
+    uint32_t generation = 1;
+  };
+  struct ComponentSlot {
+    Component* component = nullptr;
+    uint32_t generation = 1;
+  };
+
+  void SetNodeActive(Node& node, bool active);
+  void SetNodeParent(Node& node, NodeRef parent, bool keepWorld);
+  void RefreshActiveInHierarchy(Node& root, std::vector<Component*>& changed);
+  void RefreshLive(Component& c);
+  void RunStarts();
+  void RunUpdates(bool late);
+  void CompactLive();
+  void FlushDestroyed();
+  void DestroyNow(NodeRef ref);
+  void MarkDestroying(Node& node, bool inherited);
+  // Scene calls that run component callbacks hold this; destruction asked for inside one
+  // waits until the outermost call returns, so no callback pulls a node from under another.
+  struct Dispatch {
+    explicit Dispatch(Scene& s) : scene(s) { ++scene.dispatchDepth_; }
+    ~Dispatch() { scene.EndDispatch(); }
+    Scene& scene;
+  };
+  void EndDispatch();
+
+  SceneOptions options_;
+  Time time_;
+  std::unique_ptr<Log> log_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<Social> social_;
+  std::unique_ptr<Tweens> tweens_;
+  Events events_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<SceneModule>>> modules_;
+
+  std::vector<NodeSlot> nodes_;
+  std::vector<uint32_t> freeNodes_;
+  std::vector<NodeRef> rootOrder_;
+  size_t nodeCount_ = 0;
+
+  std::vector<ComponentSlot> components_;
+  std::vector<uint32_t> freeComponents_;
+
+  std::vector<Component*> live_;  // live components, in the order they went live
+  bool liveHoles_ = false;
+  uint32_t updatePass_ = 0;
+  std::vector<ComponentRef> toStart_;
+  std::vector<NodeRef> toDestroy_;
+  // Components attached to a node that no longer exists; kept so the reference handed back
+  // stays valid, never awoken.
+  std::vector<std::unique_ptr<Component>> orphans_;
+  int dispatchDepth_ = 0;
+  bool inTick_ = false;
+};
+
+}  // namespace ink

@@ -1,0 +1,45 @@
+// The scene's clocks: scaled frame time for movement and countdowns, unscaled real time for
+// waits and UI, and the fixed-step clock physics runs on.
+#pragma once
+
+namespace ink {
+
+class Time {
+ public:
+  static constexpr float kFixedDeltaTime = 0.02f;
+  static constexpr int kMaxFixedStepsPerFrame = 8;
+
+  float DeltaTime() const { return deltaTime_; }                  // scaled, this frame
+  float UnscaledDeltaTime() const { return unscaledDeltaTime_; }  // real, this frame
+  double TimeSinceStart() const { return time_; }                 // scaled, summed
+  double UnscaledTime() const { return unscaledTime_; }           // real, summed
+  double FixedTime() const { return fixedTime_; }                 // fixed steps taken x step
+  float FixedDeltaTime() const { return kFixedDeltaTime; }
+  long FrameCount() const { return frameCount_; }
+
+  float TimeScale() const { return timeScale_; }
+  void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+
+  // Frames per second the windowed loop aims for; 0 or less means "as fast as vsync allows".
+  int TargetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+ private:
+  friend class Scene;
+
+  // Starts a frame of `seconds` real time; returns how many fixed steps it owes.
+  int BeginFrame(float seconds);
+  void EndFixedStep() { fixedTime_ += kFixedDeltaTime; }
+
+  float deltaTime_ = 0.0f;
+  float unscaledDeltaTime_ = 0.0f;
+  double time_ = 0.0;
+  double unscaledTime_ = 0.0;
+  double fixedTime_ = 0.0;
+  float accumulator_ = 0.0f;
+  float timeScale_ = 1.0f;
+  int targetFrameRate_ = 0;
+  long frameCount_ = 0;
+};
+
+}  // namespace ink

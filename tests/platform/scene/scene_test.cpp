@@ -1,0 +1,279 @@
+// The component lifecycle as the scene drives it: exactly one OnEnable/OnDisable per change
+// of liveness, Start once before the first Update, and destruction deferred to the end of
+// the frame with OnDisable then OnDestroy.
+#include "platform/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/services/log.h"
+#include "probe.h"
+
+namespace ink {
+namespace {
+
+using test::Probe;
+
+class SceneTest : public ::testing::Test, public test::SceneFixture {
+ protected:
+  Node& N(NodeRef ref) { return *scene.Get(ref); }
+};
+
+// root > mid > leaf with a probe on each, plus a spare inactive node; each step's calls are
+// checked against what the step should change and nothing else.
+TEST_F(SceneTest, ActivationCallsOneEnableOrDisablePerChange) {
+  NodeRef root = scene.CreateNode("root");
+  NodeRef mid = scene.CreateNode("mid", root);
+  NodeRef leaf = scene.CreateNode("leaf", mid);
+  NodeRef shelf = scene.CreateNode("shelf");
+  N(shelf).SetActive(false);
+  AddProbe(root, "R");
+  AddProbe(mid, "M");
+  Probe& l = AddProbe(leaf, "L");
+  EXPECT_EQ(journal.Take(), "R.awake R.enable M.awake M.enable L.awake L.enable");
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"parent off", [&] { N(root).SetActive(false); }, "R.disable M.disable L.disable"},
+      {"parent off again", [&] { N(root).SetActive(false); }, ""},
+      {"child off under an inactive parent", [&] { N(mid).SetActive(false); }, ""},
+      {"parent on, child still off", [&] { N(root).SetActive(true); }, "R.enable"},
+      {"child on", [&] { N(mid).SetActive(true); }, "M.enable L.enable"},
+      {"component disabled", [&] { l.SetEnabled(false); }, "L.disable"},
+      {"node off over a disabled component", [&] { N(mid).SetActive(false); }, "M.disable"},
+      {"node on over a disabled component", [&] { N(mid).SetActive(true); }, "M.enable"},
+      {"component enabled", [&] { l.SetEnabled(true); }, "L.enable"},
+      {"component enabled again", [&] { l.SetEnabled(true); }, ""},
+      {"moved under an inactive node", [&] { N(leaf).SetParent(shelf); }, "L.disable"},
+      {"disabled while inactive", [&] { l.SetEnabled(false); }, ""},
+      {"enabled while inactive", [&] { l.SetEnabled(true); }, ""},
+      {"moved back", [&] { N(leaf).SetParent(mid); }, "L.enable"},
+      {"subtree moved under an inactive node", [&] { N(mid).SetParent(shelf); },
+       "M.disable L.disable"},
+      {"the inactive node turned on", [&] { N(shelf).SetActive(true); }, "M.enable L.enable"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(journal.Take(), step.expected) << step.name;
+  }
+  EXPECT_TRUE(l.IsLive());
+}
+
+TEST_F(SceneTest, ComponentOnAnInactiveNodeAwakesButIsNotEnabled) {
+  NodeRef parent = scene.CreateNode("parent");
+  N(parent).SetActive(false);
+  NodeRef child = scene.CreateNode("child", parent);
+  EXPECT_FALSE(N(child).ActiveInHierarchy());
+  EXPECT_TRUE(N(child).ActiveSelf());
+  Probe& p = AddProbe(child, "P");
+  EXPECT_EQ(journal.Take(), "P.awake");
+  EXPECT_FALSE(p.IsLive());
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal.Take(), "");
+  N(parent).SetActive(true);
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal.Take(), "P.enable P.start P.update P.late");
+}
+
+TEST_F(SceneTest, AttachedComponentsAwakeAsABatchBeforeAnyEnable) {
+  NodeRef node = scene.CreateNode("n");
+  std::vector<Component*> batch;
+  for (const char* label : {"A", "B"}) {
+    auto probe = std::make_unique<Probe>();
+    probe->label = label;
+    probe->journal = &journal;
+    batch.push_back(&scene.AttachComponent(node, std::move(probe)));
+  }
+  static_cast<Probe*>(batch[1])->SetEnabled(false);  // a field set before Awake
+  EXPECT_EQ(journal.Take(), "");
+  scene.AwakeComponents(batch);
+  EXPECT_EQ(journal.Take(), "A.awake B.awake A.enable");
+  scene.AwakeComponents(batch);  // Awake runs once
+  EXPECT_EQ(journal.Take(), "");
+}
+
+TEST_F(SceneTest, CallbacksThatChangeActivationStayPaired) {
+  NodeRef root = scene.CreateNode("root");
+  NodeRef child = scene.CreateNode("child", root);
+  Probe& r = AddProbe(root, "R");
+  Probe& c = AddProbe(child, "C", [&](Probe& p) {
+    p.onDisable = [this, root](Probe&) { N(root).SetActive(true); };
+  });
+  journal.Take();
+  N(root).SetActive(false);
+  EXPECT_EQ(journal.Take(), "R.disable C.disable R.enable C.enable");
+  EXPECT_TRUE(N(root).ActiveSelf());
+  EXPECT_TRUE(r.IsLive());
+  EXPECT_TRUE(c.IsLive());
+}
+
+TEST_F(SceneTest, StartRunsOnceJustBeforeTheFirstUpdate) {
+  NodeRef a = scene.CreateNode("a");
+  NodeRef b = scene.CreateNode("b");
+  AddProbe(a, "A", [&](Probe& p) {
+    p.onUpdate = [&](Probe&) {
+      if (scene.time().FrameCount() == 1) AddProbe(b, "B");
+    };
+  });
+  journal.Take();
+  scene.Tick(0.02f);
+  // B went live during Update: no Update or LateUpdate before its Start next frame.
+  EXPECT_EQ(journal.Take(), "A.start A.update B.awake B.enable A.late");
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal.Take(), "B.start A.update B.update A.late B.late");
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal.Take(), "A.update B.update A.late B.late");
+}
+
+TEST_F(SceneTest, ComponentDisabledBeforeItsFirstFrameStartsWhenEnabled) {
+  Probe& p = AddProbe(scene.CreateNode("n"), "P");
+  p.SetEnabled(false);
+  journal.Take();
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal.Take(), "");
+  p.SetEnabled(true);
+  scene.Tick(0.02f);
+  p.SetEnabled(false);
+  p.SetEnabled(true);
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal.Take(), "P.enable P.start P.update P.late P.disable P.enable P.update P.late");
+}
+
+// B turns A off and on again in its Update, which moves A to the end of the live list: A
+// must neither run twice (frame 1, already updated) nor be skipped (frame 2, not yet).
+TEST_F(SceneTest, ToggledDuringUpdateRunsOncePerFrame) {
+  Probe& a = AddProbe(scene.CreateNode("a"), "A");
+  AddProbe(scene.CreateNode("b"), "B", [&](Probe& p) {
+    p.onUpdate = [&](Probe&) {
+      a.SetEnabled(false);
+      a.SetEnabled(true);
+    };
+  });
+  journal.Take();
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal.Take(), "A.start B.start A.update B.update A.disable A.enable B.late A.late");
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal.Take(), "B.update A.disable A.enable A.update B.late A.late");
+}
+
+TEST_F(SceneTest, DestroyDuringTickWaitsForTheEndOfTheFrame) {
+  NodeRef victim = scene.CreateNode("victim");
+  NodeRef child = scene.CreateNode("child", victim);
+  AddProbe(child, "V");
+  bool validInFrame = false, markedInFrame = false;
+  AddProbe(scene.CreateNode("killer"), "K", [&](Probe& p) {
+    p.onUpdate = [&](Probe&) {
+      scene.Destroy(victim);
+      validInFrame = scene.IsAlive(child);
+      markedInFrame = scene.Get(child)->IsBeingDestroyed();
+    };
+  });
+  journal.Take();
+  scene.Tick(0.02f);
+  EXPECT_TRUE(validInFrame);
+  EXPECT_TRUE(markedInFrame);
+  EXPECT_EQ(journal.Take(), "V.start K.start V.update K.update V.late K.late V.disable V.destroy");
+  EXPECT_FALSE(scene.IsAlive(victim));
+  EXPECT_FALSE(scene.IsAlive(child));
+}
+
+// Destroy from OnDestroy, inside and outside a frame: the second tree goes too.
+TEST_F(SceneTest, DestroyFromOnDestroyIsHonoured) {
+  for (bool inTick : {false, true}) {
+    NodeRef first = scene.CreateNode("first");
+    NodeRef second = scene.CreateNode("second");
+    AddProbe(second, "S");
+    AddProbe(first, "F", [&](Probe& p) {
+      p.onDestroy = [&](Probe&) { scene.Destroy(second); };
+      if (inTick) p.onUpdate = [&](Probe&) { scene.Destroy(first); };
+    });
+    journal.Take();
+    if (inTick) {
+      scene.Tick(0.02f);
+    } else {
+      scene.Destroy(first);
+    }
+    std::string calls = journal.Take();
+    EXPECT_NE(calls.find("F.disable F.destroy S.disable S.destroy"), std::string::npos)
+        << (inTick ? "in a frame: " : "outside a frame: ") << calls;
+    EXPECT_FALSE(scene.IsAlive(first));
+    EXPECT_FALSE(scene.IsAlive(second));
+    EXPECT_EQ(scene.NodeCount(), 0u);
+  }
+}
+
+TEST_F(SceneTest, DestroyFromAnEnableCallbackWaitsForTheCallToReturn) {
+  NodeRef node = scene.CreateNode("n");
+  NodeRef other = scene.CreateNode("other");
+  AddProbe(other, "O");
+  AddProbe(node, "P", [&](Probe& p) {
+    p.onEnable = [&](Probe&) {
+      scene.Destroy(other);
+      EXPECT_TRUE(scene.IsAlive(other));
+    };
+  });
+  EXPECT_FALSE(scene.IsAlive(other));
+  EXPECT_EQ(journal.Take(), "O.awake O.enable P.awake P.enable O.disable O.destroy");
+}
+
+TEST_F(SceneTest, InactiveNodeIsDestroyedWithoutDisable) {
+  NodeRef node = scene.CreateNode("n");
+  AddProbe(node, "P");
+  N(node).SetActive(false);
+  journal.Take();
+  scene.Destroy(node);
+  EXPECT_EQ(journal.Take(), "P.destroy");
+}
+
+TEST_F(SceneTest, ReparentingOutOfADyingTreeSavesTheNode) {
+  NodeRef doomed = scene.CreateNode("doomed");
+  NodeRef rescued = scene.CreateNode("rescued", doomed);
+  AddProbe(scene.CreateNode("driver"), "D", [&](Probe& p) {
+    p.onUpdate = [&](Probe&) {
+      scene.Destroy(doomed);
+      EXPECT_TRUE(scene.Get(rescued)->IsBeingDestroyed());
+      scene.Get(rescued)->SetParent({});
+      EXPECT_FALSE(scene.Get(rescued)->IsBeingDestroyed());
+    };
+  });
+  scene.Tick(0.02f);
+  EXPECT_FALSE(scene.IsAlive(doomed));
+  EXPECT_TRUE(scene.IsAlive(rescued));
+}
+
+TEST(SceneTeardownTest, SceneDestructionDisablesAndDestroysEveryComponent) {
+  test::Journal journal;
+  {
+    Scene scene(test::QuietOptions());
+    for (const char* label : {"A", "B"}) {
+      scene.AddComponent<Probe>(scene.CreateNode(label), [&](Probe& p) {
+        p.label = label;
+        p.journal = &journal;
+      });
+    }
+    scene.Get(scene.Find("B"))->SetActive(false);
+    journal.Take();
+  }
+  EXPECT_EQ(journal.Take(), "A.disable A.destroy B.destroy");
+}
+
+TEST_F(SceneTest, AttachingToADestroyedNodeIsLoggedAndInert) {
+  NodeRef node = scene.CreateNode("n");
+  scene.Destroy(node);
+  LogCapture capture(scene.log());
+  Probe& p = AddProbe(node, "P");
+  EXPECT_EQ(capture.Count(LogLevel::Error, "AttachComponent(Probe)"), 1);
+  EXPECT_FALSE(p.IsLive());
+  EXPECT_TRUE(p.Handle().IsNull());
+  EXPECT_EQ(journal.Take(), "");
+}
+
+}  // namespace
+}  // namespace ink
