@@ -1,0 +1,44 @@
+// POSIX helpers for the data dir: creating folders without a shell, splitting paths.
+#include "platform/services/files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace ink {
+
+namespace {
+
+std::string MakeOne(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0700) == 0) return {};
+  int err = errno;
+  struct stat st {};
+  // EEXIST is fine only when what exists is a folder; a file there must be reported.
+  if (err == EEXIST && stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    err = ENOTDIR;
+  }
+  return "cannot create folder " + dir + ": " + std::strerror(err);
+}
+
+}  // namespace
+
+std::string CreateDirectories(const std::string& dir) {
+  if (dir.empty()) return "cannot create a folder with an empty name";
+  for (size_t pos = dir.find('/', 1); pos != std::string::npos; pos = dir.find('/', pos + 1)) {
+    if (dir[pos - 1] == '/') continue;  // "a//b"
+    if (std::string error = MakeOne(dir.substr(0, pos)); !error.empty()) return error;
+  }
+  if (dir.back() == '/') return {};
+  return MakeOne(dir);
+}
+
+std::string ParentFolder(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace ink

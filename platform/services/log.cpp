@@ -1,0 +1,63 @@
+#include "platform/services/log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ink {
+
+std::string_view LogLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug: return "debug";
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
+  if (level < minLevel_) return;
+  LogLine line{level, std::string(tag), std::string(text)};
+  if (toStderr_) {
+    std::fprintf(stderr, "[%.*s] [%.*s] %.*s\n", int(LogLevelName(level).size()),
+                 LogLevelName(level).data(), int(tag.size()), tag.data(), int(text.size()),
+                 text.data());
+  }
+  // A listener may add or remove listeners; walk a copy of the ids so both are safe.
+  for (size_t i = 0; i < listeners_.size(); ++i) {
+    Listener listener = listeners_[i].second;
+    listener(line);
+  }
+}
+
+int Log::AddListener(Listener listener) {
+  int id = nextId_++;
+  listeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Log::RemoveListener(int id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+LogCapture::LogCapture(Log& log) : log_(log) {
+  id_ = log_.AddListener([this](const LogLine& line) { lines_.push_back(line); });
+}
+
+LogCapture::~LogCapture() {
+  log_.RemoveListener(id_);
+}
+
+int LogCapture::Count(std::string_view text) const {
+  return int(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& line) {
+    return line.text.find(text) != std::string::npos;
+  }));
+}
+
+int LogCapture::Count(LogLevel level, std::string_view text) const {
+  return int(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& line) {
+    return line.level == level && line.text.find(text) != std::string::npos;
+  }));
+}
+
+}  // namespace ink
