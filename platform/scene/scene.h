@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -82,6 +83,7 @@ class Scene {
   }
   Component* GetComponent(ComponentRef ref) const;
   template <class T>
+    requires(!std::is_pointer_v<T>)
   static Ref<T> RefTo(const T& component) {
     return Ref<T>::FromUntyped(component.Handle());
   }

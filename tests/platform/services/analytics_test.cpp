@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/services/log.h"
-#include "tests/platform/services/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace ink {
 namespace {

@@ -15,7 +15,7 @@
 #include <random>
 
 #include "platform/services/log.h"
-#include "tests/platform/services/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace ink {
 namespace {

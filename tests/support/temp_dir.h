@@ -1,5 +1,5 @@
 // A fresh folder under $TMPDIR for one test, removed with everything in it afterwards, plus
-// the few file helpers the service tests share.
+// the few file helpers the tests share.
 #pragma once
 
 #include <sys/stat.h>

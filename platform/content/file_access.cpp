@@ -1,0 +1,106 @@
+// Content file reads over SDL_RWops and the content-name rule.
+#include "platform/content/file_access.h"
+
+#include <SDL_error.h>
+#include <SDL_rwops.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ink {
+
+bool ReadContentFile(const std::string& path, std::string& out, std::string& error,
+                     size_t maxBytes) {
+  out.clear();
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) {
+    error = path + ": cannot open (" + SDL_GetError() + ")";
+    return false;
+  }
+  Sint64 size = SDL_RWsize(file);
+  if (size > 0 && static_cast<uint64_t>(size) > maxBytes) {
+    SDL_RWclose(file);
+    error = path + ": " + std::to_string(size) + " bytes, more than the limit of " +
+            std::to_string(maxBytes);
+    return false;
+  }
+  // Streams of unknown size are read in chunks up to the limit.
+  size_t capacity = size > 0 ? static_cast<size_t>(size) : size_t{64} << 10;
+  out.resize(capacity);
+  size_t total = 0;
+  while (true) {
+    if (total == out.size()) {
+      if (size > 0 || out.size() > maxBytes) break;
+      out.resize(std::min(out.size() * 2, maxBytes + 1));
+    }
+    size_t got = SDL_RWread(file, out.data() + total, 1, out.size() - total);
+    if (got == 0) break;
+    total += got;
+  }
+  SDL_RWclose(file);
+  if (total > maxBytes) {
+    error = path + ": more than the limit of " + std::to_string(maxBytes) + " bytes";
+    out.clear();
+    return false;
+  }
+  if (size > 0 && total != static_cast<size_t>(size)) {
+    error = path + ": read failed after " + std::to_string(total) + " of " + std::to_string(size) +
+            " bytes";
+    out.clear();
+    return false;
+  }
+  out.resize(total);
+  return true;
+}
+
+bool IsSafeContentName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxContentNameLength) return false;
+  size_t segmentStart = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '/') {
+      std::string_view segment = name.substr(segmentStart, i - segmentStart);
+      if (segment.empty() || segment == "." || segment == "..") return false;
+      segmentStart = i + 1;
+      continue;
+    }
+    char c = name[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '.' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string QuoteForMessage(std::string_view text, size_t maxLength) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i == maxLength) {
+      out += "...";
+      break;
+    }
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, c == '"' || c == '\\' ? "\\%c" : "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+Result<std::string> ContentPath(std::string_view root, std::string_view name,
+                                std::string_view extension) {
+  if (!IsSafeContentName(name)) {
+    return Failure{QuoteForMessage(name) + " is not a safe content name (expected " +
+                   std::string(kSafeContentNameRule) + ")"};
+  }
+  std::string path(root);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  path += extension;
+  return path;
+}
+
+}  // namespace ink

@@ -1,0 +1,38 @@
+// The one way content is read: through SDL's file streams, so the same loader reads loose
+// files on desktop and files packed inside a phone app. Names from content files are checked
+// before they become paths, so no reference can reach outside the content folder.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/content/result.h"
+
+namespace ink {
+
+inline constexpr size_t kMaxContentFileBytes = size_t{16} << 20;
+inline constexpr size_t kMaxContentNameLength = 200;
+
+// Reads a whole file into `out`. False, with `error` saying why (naming the path), when it
+// cannot be opened or read, or is larger than maxBytes.
+bool ReadContentFile(const std::string& path, std::string& out, std::string& error,
+                     size_t maxBytes = kMaxContentFileBytes);
+
+// A content name is relative: segments of [A-Za-z0-9_.-] separated by single '/', none of
+// them "." or "..", at most kMaxContentNameLength characters. That rules out absolute paths,
+// '~', backslashes, NULs and any climbing out of the content root.
+bool IsSafeContentName(std::string_view name);
+
+// What a refused name breaks, for error messages.
+inline constexpr std::string_view kSafeContentNameRule =
+    "a relative name of letters, digits, '_', '.', '-' segments separated by '/'";
+
+// `text` in double quotes for an error message: control bytes escaped, long text cut.
+std::string QuoteForMessage(std::string_view text, size_t maxLength = 80);
+
+// root + "/" + name + extension, or an error when the name is not safe.
+Result<std::string> ContentPath(std::string_view root, std::string_view name,
+                                std::string_view extension);
+
+}  // namespace ink

@@ -1,0 +1,618 @@
+// The JSON -> fields reader: value checks, reference resolution and error paths.
+#include "platform/content/json_reader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/content/file_access.h"
+
+namespace ink {
+
+using nlohmann::json;
+
+namespace {
+
+std::string FormatNumber(double value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+}
+
+std::string RangeText(const FieldRange& range) {
+  return FormatNumber(range.min) + ".." + FormatNumber(range.max);
+}
+
+bool FloatNumber(const json& value, float& out) {
+  if (!value.is_number()) return false;
+  double d = value.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ParseHexColour(const std::string& text, Rgba& out) {
+  if (text.size() != 7 && text.size() != 9) return false;
+  if (text[0] != '#') return false;
+  float channels[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
+    int hi = HexDigit(text[1 + i * 2]);
+    int lo = HexDigit(text[2 + i * 2]);
+    if (hi < 0 || lo < 0) return false;
+    channels[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  out = {channels[0], channels[1], channels[2], channels[3]};
+  return true;
+}
+
+// --- JSON text -> DOM, with the limits untrusted files need ---
+
+std::string LineColumn(std::string_view text, size_t index) {
+  size_t line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < index && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(index - lineStart + 1);
+}
+
+// Finds nesting deeper than the limit before the parser sees it, skipping strings.
+bool CheckDepth(std::string_view text, size_t maxDepth, std::string& error) {
+  size_t depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) {
+        error = LineColumn(text, i) + ": nested deeper than " + std::to_string(maxDepth) +
+                " levels of lists and objects";
+        return false;
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// Builds the DOM from nlohmann's SAX events, to get a position for every syntax error and to
+// refuse duplicate keys (which would otherwise silently keep the last one).
+class DomBuilder {
+ public:
+  json root;
+  std::string error;
+
+  explicit DomBuilder(std::string_view text) : text_(text) {}
+
+  bool null() { return Add(nullptr); }
+  bool boolean(bool v) { return Add(v); }
+  bool number_integer(json::number_integer_t v) { return Add(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return Add(v); }
+  bool number_float(json::number_float_t v, const json::string_t&) { return Add(v); }
+  bool string(json::string_t& v) { return Add(std::move(v)); }
+  bool binary(json::binary_t&) { return false; }
+  bool start_object(size_t) { return Open(json::object()); }
+  bool key(json::string_t& key) {
+    if (stack_.back()->contains(key)) {
+      error = " duplicate key " + QuoteForMessage(key);
+      return false;
+    }
+    key_ = std::move(key);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(size_t) { return Open(json::array()); }
+  bool end_array() { return Close(); }
+  bool parse_error(size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+    std::string what = ex.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 7: syntax error ..."
+    if (size_t bracket = what.find("] "); bracket != std::string::npos) what.erase(0, bracket + 2);
+    if (what.starts_with("parse error at ")) {
+      if (size_t colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+    }
+    error = LineColumn(text_, position > 0 ? position - 1 : 0) + ": " + what;
+    return false;
+  }
+
+ private:
+  json* Place(json&& value) {
+    if (stack_.empty()) {
+      root = std::move(value);
+      return &root;
+    }
+    json& top = *stack_.back();
+    if (top.is_array()) {
+      top.push_back(std::move(value));
+      return &top.back();
+    }
+    json& slot = top[key_];
+    slot = std::move(value);
+    return &slot;
+  }
+  bool Add(json&& value) {
+    Place(std::move(value));
+    return true;
+  }
+  // A container's address holds while it is open: its parent only grows after it closes.
+  bool Open(json&& container) {
+    stack_.push_back(Place(std::move(container)));
+    return true;
+  }
+  bool Close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  std::string_view text_;
+  std::vector<json*> stack_;
+  std::string key_;
+};
+
+}  // namespace
+
+bool ParseContentJson(std::string_view text, const std::string& file, size_t maxDepth, json& out,
+                      std::string& error) {
+  if (!CheckDepth(text, maxDepth, error)) {
+    error = file + ":" + error;
+    return false;
+  }
+  DomBuilder dom(text);
+  bool parsed = false;
+  try {
+    parsed = json::sax_parse(text, &dom);
+  } catch (const json::exception& e) {
+    dom.error = std::string(" ") + e.what();
+  }
+  if (!parsed) {
+    error = file + ":" + dom.error;
+    return false;
+  }
+  out = std::move(dom.root);
+  return true;
+}
+
+// --- LoadErrors ---
+
+void LoadErrors::Add(std::string message) {
+  ++count_;
+  if (messages_.size() < kMaxMessages) messages_.push_back(std::move(message));
+}
+
+std::string LoadErrors::Text() const {
+  std::string text;
+  for (const std::string& m : messages_) {
+    if (!text.empty()) text += '\n';
+    text += m;
+  }
+  if (count_ > messages_.size()) {
+    text += "\n... and " + std::to_string(count_ - messages_.size()) + " more errors";
+  }
+  return text;
+}
+
+std::string DescribeJson(const json& value) {
+  constexpr size_t kMaxShown = 60;
+  if (value.is_string()) return QuoteForMessage(value.get_ref<const std::string&>(), kMaxShown);
+  if (value.is_array()) {
+    bool small = value.size() <= 4;
+    for (const json& e : value) small = small && e.is_primitive();
+    if (!small) return "a list of " + std::to_string(value.size()) + " items";
+  } else if (value.is_object()) {
+    return value.empty() ? "{}" : "an object";
+  }
+  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (text.size() > kMaxShown) text = text.substr(0, kMaxShown) + "...";
+  return text;
+}
+
+// --- JsonReader ---
+
+struct JsonReader::Frame {
+  enum class Kind { Top, Field, Element, Entry };
+  const json* value;
+  Kind kind;
+  const char* name = nullptr;
+  size_t index = 0;
+  const std::string* key = nullptr;
+};
+
+JsonReader::JsonReader(RefResolver& refs, LoadErrors& errors, bool checkUnknown)
+    : refs_(refs), errors_(errors), checkUnknown_(checkUnknown) {
+  frames_.reserve(8);
+}
+
+JsonReader::~JsonReader() = default;
+
+const json& JsonReader::Top() const {
+  return *frames_.back().value;
+}
+
+bool JsonReader::BeginTop(const json& object, std::string_view where, std::string_view rootPath,
+                          std::span<const std::string_view> reservedKeys) {
+  where_ = where;
+  rootPath_ = rootPath;
+  reservedKeys_ = reservedKeys;
+  frames_.clear();
+  frames_.push_back({&object, Frame::Kind::Top});
+  if (!object.is_object()) {
+    Error("an object", object);
+    frames_.clear();
+    return false;
+  }
+  if (checkUnknown_) knownStarts_.push_back(known_.size());
+  return true;
+}
+
+void JsonReader::EndTop() {
+  if (checkUnknown_) {
+    CheckUnknown(*frames_.front().value, knownStarts_.back(), true);
+    known_.resize(knownStarts_.back());
+    knownStarts_.pop_back();
+  }
+  frames_.clear();
+}
+
+std::string JsonReader::FieldPath() const {
+  std::string path(rootPath_);
+  for (const Frame& f : frames_) {
+    switch (f.kind) {
+      case Frame::Kind::Top:
+        break;
+      case Frame::Kind::Field:
+        if (!path.empty()) path += '.';
+        path += f.name;
+        break;
+      case Frame::Kind::Element:
+        path += '[' + std::to_string(f.index) + ']';
+        break;
+      case Frame::Kind::Entry:
+        path += '[' + QuoteForMessage(*f.key) + ']';
+        break;
+    }
+  }
+  return path;
+}
+
+void JsonReader::Error(std::string_view expected, const json& got, std::string_view why) {
+  std::string message = DescribeJson(got);
+  if (!why.empty()) message += " (" + std::string(why) + ")";
+  Fail(expected, message);
+}
+
+void JsonReader::Fail(std::string_view expected, std::string_view got) {
+  std::string path = FieldPath();
+  std::string message(where_);
+  message += ": ";
+  if (!path.empty()) message += path + ": ";
+  message += "expected " + std::string(expected) + ", got " + std::string(got);
+  errors_.Add(std::move(message));
+}
+
+void JsonReader::CheckUnknown(const json& object, size_t knownStart, bool top) {
+  auto isKnown = [&](const std::string& key) {
+    for (size_t i = knownStart; i < known_.size(); ++i) {
+      if (key == known_[i]) return true;
+    }
+    if (top) {
+      for (std::string_view reserved : reservedKeys_) {
+        if (key == reserved) return true;
+      }
+    }
+    return false;
+  };
+  for (auto& [key, _] : object.items()) {
+    if (isKnown(key)) continue;
+    std::string list;
+    for (size_t i = knownStart; i < known_.size(); ++i) {
+      list += (list.empty() ? "" : ", ") + std::string(known_[i]);
+    }
+    if (top) {
+      for (std::string_view reserved : reservedKeys_) {
+        list += (list.empty() ? "" : ", ") + std::string(reserved);
+      }
+    }
+    std::string path = FieldPath();
+    errors_.Add(std::string(where_) + ": " + (path.empty() ? "" : path + ": ") + "unknown field " +
+                QuoteForMessage(key) +
+                (list.empty() ? " (it has no fields)" : " (known: " + list + ")"));
+  }
+}
+
+bool JsonReader::BeginField(const char* name) {
+  if (checkUnknown_) known_.push_back(name);
+  const json& record = Top();
+  auto it = record.find(std::string_view(name));
+  if (it == record.end()) return false;
+  frames_.push_back({&*it, Frame::Kind::Field, name});
+  return true;
+}
+
+void JsonReader::EndField() {
+  frames_.pop_back();
+}
+
+void JsonReader::Value(bool& v) {
+  const json& j = Top();
+  if (j.is_boolean()) {
+    v = j.get<bool>();
+  } else {
+    Error("true or false", j);
+  }
+}
+
+void JsonReader::Value(int32_t& v, const FieldRange* range) {
+  const json& j = Top();
+  const std::string expected = range ? "an integer in " + RangeText(*range) : "a 32-bit integer";
+  double value;
+  if (j.is_number_unsigned()) {
+    value = static_cast<double>(j.get<uint64_t>());
+  } else if (j.is_number_integer()) {
+    value = static_cast<double>(j.get<int64_t>());
+  } else if (j.is_number_float() && std::isfinite(j.get<double>()) &&
+             std::floor(j.get<double>()) == j.get<double>()) {
+    value = j.get<double>();  // 3.0 is an integer too
+  } else {
+    Error(expected, j);
+    return;
+  }
+  constexpr double kMin = std::numeric_limits<int32_t>::min();
+  constexpr double kMax = std::numeric_limits<int32_t>::max();
+  if (range && (value < range->min || value > range->max)) {
+    Error(expected, j);
+  } else if (value < kMin || value > kMax) {
+    Error(expected + " (" + FormatNumber(kMin) + ".." + FormatNumber(kMax) + ")", j);
+  } else {
+    v = static_cast<int32_t>(value);
+  }
+}
+
+void JsonReader::Value(float& v, const FieldRange* range) {
+  const json& j = Top();
+  float value;
+  if (!FloatNumber(j, value)) {
+    Error(range ? "a number in " + RangeText(*range) : "a number in float range", j);
+  } else if (range && (value < range->min || value > range->max)) {
+    Error("a number in " + RangeText(*range), j);
+  } else {
+    v = value;
+  }
+}
+
+void JsonReader::Value(std::string& v) {
+  const json& j = Top();
+  if (j.is_string()) {
+    v = j.get_ref<const std::string&>();
+  } else {
+    Error("a string", j);
+  }
+}
+
+bool JsonReader::ReadNumbers(const json& value, float* out, size_t count) {
+  if (!value.is_array() || value.size() != count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!FloatNumber(value[i], out[i])) return false;
+  }
+  return true;
+}
+
+void JsonReader::Value(Vec2& v) {
+  float n[2];
+  if (ReadNumbers(Top(), n, 2)) {
+    v = {n[0], n[1]};
+  } else {
+    Error("an array of 2 numbers [x, y]", Top());
+  }
+}
+
+void JsonReader::Value(Vec3& v) {
+  float n[3];
+  if (ReadNumbers(Top(), n, 3)) {
+    v = {n[0], n[1], n[2]};
+  } else {
+    Error("an array of 3 numbers [x, y, z]", Top());
+  }
+}
+
+void JsonReader::Value(Quat& v) {
+  const json& j = Top();
+  float n[4];
+  if (ReadNumbers(j, n, 3)) {
+    v = Euler(n[0], n[1], n[2]);
+    return;
+  }
+  if (j.is_object() && j.size() == 1 && j.contains("quat") && ReadNumbers(j["quat"], n, 4)) {
+    Quat q(n[3], n[0], n[1], n[2]);
+    float length = glm::length(q);
+    if (std::isfinite(length) && length > 1e-6f) {
+      v = q / length;
+      return;
+    }
+  }
+  Error("Euler angles [x, y, z] in degrees or {\"quat\": [x, y, z, w]} of non-zero length", j);
+}
+
+void JsonReader::Value(Rgba& v) {
+  const json& j = Top();
+  float n[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  if (ReadNumbers(j, n, 3) || ReadNumbers(j, n, 4)) {
+    v = {n[0], n[1], n[2], j.size() == 4 ? n[3] : 1.0f};
+  } else if (!(j.is_string() && ParseHexColour(j.get_ref<const std::string&>(), v))) {
+    Error("a colour [r, g, b], [r, g, b, a], \"#RRGGBB\" or \"#RRGGBBAA\"", j);
+  }
+}
+
+void JsonReader::Value(NodeRef& v) {
+  const json& j = Top();
+  v = {};
+  if (j.is_null()) return;
+  if (j.is_string()) {
+    const std::string& text = j.get_ref<const std::string&>();
+    if (text.size() >= 2 && (text[0] == '#' || text[0] == '@')) {
+      std::string why;
+      if (!refs_.ResolveNode(text[0], std::string_view(text).substr(1), v, why)) {
+        v = {};
+        Error("a node reference", j, why);
+      }
+      return;
+    }
+  }
+  Error("a node reference (\"#id\", \"@name\" or null)", j);
+}
+
+void JsonReader::Value(ComponentRef& v, const ComponentTypeCheck& check) {
+  const json& j = Top();
+  v = {};
+  if (j.is_null()) return;
+  std::string expected = "a " + std::string(check.typeName) + " reference";
+  if (j.is_string()) {
+    const std::string& text = j.get_ref<const std::string&>();
+    if (text.size() >= 2 && (text[0] == '#' || text[0] == '@')) {
+      std::string why;
+      if (!refs_.ResolveComponent(text[0], std::string_view(text).substr(1), check, v, why)) {
+        v = {};
+        Error(expected, j, why);
+      }
+      return;
+    }
+  }
+  Error(expected + " (\"#id\", \"@name\" or null)", j);
+}
+
+void JsonReader::EnumValue(int32_t& v, std::span<const std::string_view> names) {
+  const json& j = Top();
+  if (j.is_string()) {
+    const std::string& text = j.get_ref<const std::string&>();
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == text) {
+        v = static_cast<int32_t>(i);
+        return;
+      }
+    }
+  } else if (j.is_number_integer()) {
+    bool inRange =
+        j.is_number_unsigned()
+            ? j.get<uint64_t>() < names.size()
+            : j.get<int64_t>() >= 0 && static_cast<uint64_t>(j.get<int64_t>()) < names.size();
+    if (inRange) {
+      v = static_cast<int32_t>(j.get<int64_t>());
+      return;
+    }
+  }
+  std::string expected = "one of ";
+  for (size_t i = 0; i < names.size(); ++i) {
+    expected += (i ? ", " : "") + std::string(names[i]);
+  }
+  expected += " (or 0.." + std::to_string(names.size() - 1) + ")";
+  Error(expected, j);
+}
+
+void JsonReader::AssetValue(std::shared_ptr<const void>& v, std::string_view kind) {
+  const json& j = Top();
+  constexpr std::string_view kPrefix = "asset:";
+  std::string expected = "a " + std::string(kind) + " asset";
+  if (j.is_null()) {
+    v = nullptr;
+    return;
+  }
+  if (j.is_string()) {
+    std::string_view text = j.get_ref<const std::string&>();
+    if (text.starts_with(kPrefix)) {
+      std::string why;
+      std::shared_ptr<const void> object;
+      if (refs_.ResolveAsset(kind, text.substr(kPrefix.size()), object, why)) {
+        v = std::move(object);
+      } else {
+        Error(expected, j, why);
+      }
+      return;
+    }
+  }
+  Error(expected + " (\"asset:name\" or null)", j);
+}
+
+bool JsonReader::BeginList(size_t& size) {
+  const json& j = Top();
+  if (!j.is_array()) {
+    Error("a list", j);
+    return false;
+  }
+  if (j.size() > kMaxListSize) {
+    Error("a list of at most " + std::to_string(kMaxListSize) + " items", j);
+    return false;
+  }
+  size = j.size();
+  return true;
+}
+
+void JsonReader::BeginElement(size_t index) {
+  frames_.push_back({&Top()[index], Frame::Kind::Element, nullptr, index});
+}
+
+void JsonReader::EndElement() {
+  frames_.pop_back();
+}
+
+bool JsonReader::BeginRecord() {
+  if (!Top().is_object()) {
+    Error("an object", Top());
+    return false;
+  }
+  if (checkUnknown_) knownStarts_.push_back(known_.size());
+  return true;
+}
+
+void JsonReader::EndRecord() {
+  if (!checkUnknown_) return;
+  CheckUnknown(Top(), knownStarts_.back(), false);
+  known_.resize(knownStarts_.back());
+  knownStarts_.pop_back();
+}
+
+bool JsonReader::BeginMap(std::vector<std::string>& keys) {
+  const json& j = Top();
+  if (!j.is_object()) {
+    Error("an object", j);
+    return false;
+  }
+  if (j.size() > kMaxListSize) {
+    Error("an object of at most " + std::to_string(kMaxListSize) + " entries", j);
+    return false;
+  }
+  keys.clear();
+  for (auto& [key, _] : j.items()) keys.push_back(key);
+  return true;
+}
+
+void JsonReader::BeginEntry(const std::string& key) {
+  const json& map = Top();
+  frames_.push_back({&map.find(key).value(), Frame::Kind::Entry, nullptr, 0, &key});
+}
+
+void JsonReader::EndEntry() {
+  frames_.pop_back();
+}
+
+}  // namespace ink
