@@ -1,0 +1,34 @@
+// The command line of `inkcover`: parsed into one record, with a clear message for any
+// option it cannot accept.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ink {
+
+struct SceneDumpRequest {
+  long frame = 0;  // dumped once this many frames have run (0: right after loading)
+  std::string file;
+};
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  long frames = 600;               // headless: frames to run
+  float frameTime = 1.0f / 60.0f;  // headless: seconds of one frame
+  std::string contentDir;          // empty: beside the binary, else the source tree's
+  std::string dataDir;             // empty: the platform's per-user folder
+  uint64_t seed = 1;
+  std::string traceFile;
+  std::vector<SceneDumpRequest> dumps;
+};
+
+// Parses argv[1..]; on failure returns nullopt with the reason in `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+const char* Usage();
+
+}  // namespace ink

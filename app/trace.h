@@ -1,0 +1,32 @@
+// The --trace file: one JSON object per line for every log line, analytics event and
+// preference write of a run, each stamped with the frame and the game time.
+#pragma once
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace ink {
+
+class Scene;
+
+class Trace {
+ public:
+  Trace() = default;
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+  ~Trace();
+
+  // Opens (truncates) the file and starts listening to the scene's services. The trace must
+  // outlive the scene: the services keep their listeners to the end.
+  bool Open(const std::string& path, Scene& scene, std::string& error);
+
+  // Writes {"frame": ..., "t": ..., "event": event, ...fields}.
+  void Write(const char* event, const nlohmann::ordered_json& fields = {});
+
+ private:
+  std::FILE* file_ = nullptr;
+  Scene* scene_ = nullptr;
+};
+
+}  // namespace ink

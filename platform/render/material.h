@@ -1,0 +1,37 @@
+// A material as content describes it: shader kind, main colour, the "_EmissionColor"
+// property and an optional texture. Asset materials are shared and immutable; a renderer
+// that changes a colour gets its own instance (the renderer builds on this record).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/content/fields.h"
+#include "platform/scene/math.h"
+
+namespace ink {
+
+enum class ShaderKind : int32_t { Lit = 0, Unlit = 1, Fog = 2 };
+
+template <>
+struct EnumNames<ShaderKind> {
+  static constexpr std::string_view names[] = {"Lit", "Unlit", "Fog"};
+};
+
+struct Material {
+  static constexpr std::string_view kAssetKind = "material";
+
+  ShaderKind shader = ShaderKind::Lit;
+  Rgba color{1.0f, 1.0f, 1.0f, 1.0f};
+  Rgba emissionColor{0.0f, 0.0f, 0.0f, 1.0f};  // "_EmissionColor"
+  std::string texture;                         // content name of a texture, or empty
+
+  void Fields(FieldVisitor& v) {
+    v("shader", shader);
+    v("color", color);
+    v("_EmissionColor", emissionColor);
+    v("texture", texture);
+  }
+};
+
+}  // namespace ink

@@ -1,0 +1,86 @@
+// The runner end to end: the real binary on real content, its exit codes, trace and dump.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace ink {
+namespace {
+
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+struct GameRun {
+  int exitCode;
+  std::string err;
+};
+
+GameRun RunGame(const TempDir& dir, const std::string& args) {
+  std::string errFile = dir / "stderr.txt";
+  std::string command = std::string("'") + INK_BINARY + "' " + args + " 2>'" + errFile + "'";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errFile)};
+}
+
+std::vector<nlohmann::json> ReadLines(const std::string& path) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(ReadText(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+TEST(Headless, RunsTheSceneWritesTraceAndDumps) {
+  TempDir dir;
+  GameRun run = RunGame(dir, "--headless --frames 30 --data-dir '" + dir.Path() + "' --trace '" +
+                                 (dir / "trace.jsonl") + "' --dump-scene '0:" + (dir / "d0.json") +
+                                 "' --dump-scene '30:" + (dir / "d30.json") + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  auto trace = ReadLines(dir / "trace.jsonl");
+  ASSERT_FALSE(trace.empty());
+  for (auto& line : trace) {
+    EXPECT_TRUE(line.contains("frame") && line.contains("t") && line.contains("event")) << line;
+  }
+
+  for (const char* file : {"d0.json", "d30.json"}) {
+    auto dump = nlohmann::json::parse(ReadText(dir / file));
+    std::string text = dump.dump();
+    EXPECT_NE(text.find("Main Camera"), std::string::npos) << file;
+  }
+}
+
+TEST(Headless, BadContentExitsNonZeroNamingTheFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "content");
+  WriteText(dir / "content/scene.json", "{\"name\": \"Main\",\n  \"children\": [}\n");
+  GameRun bad = RunGame(dir, "--headless --frames 1 --content '" + (dir / "content") +
+                                 "' --data-dir '" + dir.Path() + "'");
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.err.find("scene.json:2:"), std::string::npos) << bad.err;
+
+  GameRun missing = RunGame(dir, "--headless --frames 1 --content '" + (dir / "nowhere") +
+                                     "' --data-dir '" + dir.Path() + "'");
+  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_NE(missing.err.find("scene.json"), std::string::npos) << missing.err;
+}
+
+TEST(Headless, BadCommandLineAndWindowlessBuildSayWhatToDo) {
+  TempDir dir;
+  GameRun bad = RunGame(dir, "--frames nope");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("usage:"), std::string::npos);
+
+  GameRun windowed = RunGame(dir, "--frames 1");
+  EXPECT_NE(windowed.exitCode, 0);
+  EXPECT_NE(windowed.err.find("--headless"), std::string::npos) << windowed.err;
+}
+
+}  // namespace
+}  // namespace ink

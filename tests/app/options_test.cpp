@@ -1,0 +1,58 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace ink {
+namespace {
+
+TEST(Options, DefaultsAndEveryOption) {
+  std::string error;
+  auto none = ParseOptions({}, error);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->headless);
+  EXPECT_EQ(none->frames, 600);
+  EXPECT_EQ(none->seed, 1u);
+
+  auto o = ParseOptions({"--headless", "--frames", "30", "--content", "c", "--data-dir", "d",
+                         "--seed", "42", "--trace", "t.jsonl", "--dump-scene", "0:a.json",
+                         "--dump-scene", "12:b.json", "--frame-time", "0.02"},
+                        error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->frames, 30);
+  EXPECT_EQ(o->contentDir, "c");
+  EXPECT_EQ(o->dataDir, "d");
+  EXPECT_EQ(o->seed, 42u);
+  EXPECT_EQ(o->traceFile, "t.jsonl");
+  ASSERT_EQ(o->dumps.size(), 2u);
+  EXPECT_EQ(o->dumps[1].frame, 12);
+  EXPECT_EQ(o->dumps[1].file, "b.json");
+  EXPECT_FLOAT_EQ(o->frameTime, 0.02f);
+}
+
+TEST(Options, RefusesBadValuesWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "ten"}, "--frames expects a whole number"},
+      {{"--frames", "-3"}, "--frames expects a whole number"},
+      {{"--seed", "1x"}, "--seed expects"},
+      {{"--frame-time", "0"}, "--frame-time expects"},
+      {{"--frame-time", "nan"}, "--frame-time expects"},
+      {{"--dump-scene", "12"}, "--dump-scene expects FRAME:FILE"},
+      {{"--dump-scene", "x:f.json"}, "--dump-scene expects FRAME:FILE"},
+      {{"--dump-scene", "3:"}, "--dump-scene expects FRAME:FILE"},
+      {{"--fly"}, "unknown option \"--fly\""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseOptions(c.args, error)) << c.args[0];
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace ink
