@@ -53,9 +53,11 @@ void TraceEvents(Scene& scene, Trace& trace) {
 std::string ResolveContentDir(const Options& options) {
   if (!options.contentDir.empty()) return options.contentDir;
   if (char* base = SDL_GetBasePath()) {
-    std::string beside = std::string(base) + "content";
+    std::string dir(base);
     SDL_free(base);
-    if (HasScene(beside)) return beside;
+    for (const char* candidate : {"content", "../share/inkcover/content"}) {
+      if (HasScene(dir + candidate)) return dir + candidate;
+    }
   }
   return INK_SOURCE_CONTENT_DIR;
 }

@@ -9,8 +9,8 @@ namespace ink {
 // Runs the game as the options say and returns the process exit code.
 int RunHeadless(const Options& options);
 
-// The content folder to use: the option, else `content/` beside the binary, else the
-// source tree's.
+// The content folder to use: the option, else `content/` or `../share/inkcover/content`
+// beside the binary (an installed game), else the source tree's.
 std::string ResolveContentDir(const Options& options);
 // The data folder to use: the option, else the platform's per-user folder.
 std::string ResolveDataDir(const Options& options);

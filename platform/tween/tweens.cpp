@@ -38,42 +38,35 @@ float ApplyEase(Ease ease, float t) {
   return t;
 }
 
-TweenHandle Tweens::Move(NodeRef node, Vec3 to, float duration, TweenOptions options) {
+Tweens::Tween Tweens::NodeTween(Kind kind, NodeRef node, float duration, TweenOptions options) {
   Tween t;
-  t.kind = Kind::Move;
+  t.kind = kind;
   t.node = node;
   t.duration = duration;
   t.options = std::move(options);
+  return t;
+}
+
+TweenHandle Tweens::Move(NodeRef node, Vec3 to, float duration, TweenOptions options) {
+  Tween t = NodeTween(Kind::Move, node, duration, std::move(options));
   t.toV = to;
   return Add(std::move(t));
 }
 
 TweenHandle Tweens::MoveLocalY(NodeRef node, float to, float duration, TweenOptions options) {
-  Tween t;
-  t.kind = Kind::MoveLocalY;
-  t.node = node;
-  t.duration = duration;
-  t.options = std::move(options);
+  Tween t = NodeTween(Kind::MoveLocalY, node, duration, std::move(options));
   t.toV.y = to;
   return Add(std::move(t));
 }
 
 TweenHandle Tweens::Rotate(NodeRef node, Quat to, float duration, TweenOptions options) {
-  Tween t;
-  t.kind = Kind::Rotate;
-  t.node = node;
-  t.duration = duration;
-  t.options = std::move(options);
+  Tween t = NodeTween(Kind::Rotate, node, duration, std::move(options));
   t.toQ = to;
   return Add(std::move(t));
 }
 
 TweenHandle Tweens::Scale(NodeRef node, Vec3 to, float duration, TweenOptions options) {
-  Tween t;
-  t.kind = Kind::Scale;
-  t.node = node;
-  t.duration = duration;
-  t.options = std::move(options);
+  Tween t = NodeTween(Kind::Scale, node, duration, std::move(options));
   t.toV = to;
   return Add(std::move(t));
 }

@@ -89,6 +89,7 @@ class Tweens {
     std::function<void()> call;
   };
 
+  static Tween NodeTween(Kind kind, NodeRef node, float duration, TweenOptions options);
   TweenHandle Add(Tween tween);
   // Captures the start value (node is null for a delayed call).
   void Begin(Tween& t, Node* node);
