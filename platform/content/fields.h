@@ -228,8 +228,15 @@ struct FieldCodec<std::map<K, V>> {
       return true;
     }
   }
-  static std::string_view ExpectedKey() {
-    if constexpr (std::is_enum_v<K>) return "a key naming an enumeration value";
+  static std::string ExpectedKey() {
+    if constexpr (std::is_enum_v<K>) {
+      std::string expected = "a key naming one of ";
+      for (std::string_view name : EnumNames<K>::names) {
+        if (name != EnumNames<K>::names[0]) expected.append(", ");
+        expected.append(name);
+      }
+      return expected;
+    }
     return "a key";
   }
 };

@@ -107,7 +107,7 @@ std::vector<BadFile> BadFiles() {
       {"bad map key",
        {{"bad.json", WithFields(R"("weights": {"Purple": 1})")}},
        "bad",
-       {R"(Everything.weights: expected a key naming an enumeration value, got "Purple")"}},
+       {R"(Everything.weights: expected a key naming one of Red, Green, Blue, got "Purple")"}},
       {"error inside a list of records",
        {{"bad.json", WithFields(R"("stats": [{"speed": 1}, {"speed": -1}])")}},
        "bad",
