@@ -83,8 +83,7 @@ class Scene {
   }
   Component* GetComponent(ComponentRef ref) const;
   template <class T>
-    requires(!std::is_pointer_v<T>)
-  static Ref<T> RefTo(const T& component) {
+  requires(!std::is_pointer_v<T>) static Ref<T> RefTo(const T& component) {
     return Ref<T>::FromUntyped(component.Handle());
   }
   template <class T>

@@ -15,7 +15,7 @@ std::string_view LogLevelName(LogLevel level);  // "debug", "info", "warning", "
 
 struct LogLine {
   LogLevel level;
-  std::string tag;   // subsystem: "scene", "content", "prefs", "game", ...
+  std::string tag;  // subsystem: "scene", "content", "prefs", "game", ...
   std::string text;
 };
 

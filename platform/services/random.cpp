@@ -30,7 +30,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
   }
 }
 
-float Random::Value() { return float(NextU32() >> 8) * (1.0f / 16777216.0f); }
+float Random::Value() {
+  return float(NextU32() >> 8) * (1.0f / 16777216.0f);
+}
 
 float Random::Range(float min, float max) {
   return min + (max - min) * (float(NextU32() >> 8) * (1.0f / 16777215.0f));
