@@ -16,7 +16,6 @@
 #include "platform/content/template.h"
 #include "platform/render/material.h"
 #include "platform/scene/scene.h"
-#include "platform/services/events.h"
 #include "platform/services/log.h"
 
 namespace ink {
@@ -36,16 +35,6 @@ bool WriteDump(const Scene& scene, const Content& content, const std::string& fi
     return false;
   }
   return true;
-}
-
-void TraceEvents(Scene& scene, Trace& trace) {
-  scene.events().AddListener([&trace](std::string_view name, std::span<const EventField> fields) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (const EventField& f : fields) {
-      std::visit([&](const auto& value) { j[f.key] = value; }, f.value);
-    }
-    trace.Write(std::string(name).c_str(), j);
-  });
 }
 
 }  // namespace
@@ -86,7 +75,6 @@ int RunHeadless(const Options& options) {
       std::fprintf(stderr, "inkcover: %s\n", error.c_str());
       return 1;
     }
-    TraceEvents(scene, trace);
   }
 
   ComponentRegistry registry;

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <variant>
 
 #include "platform/scene/scene.h"
 #include "platform/services/analytics.h"
+#include "platform/services/events.h"
 #include "platform/services/log.h"
 #include "platform/services/prefs.h"
 
@@ -30,6 +33,13 @@ bool Trace::Open(const std::string& path, Scene& scene, std::string& error) {
   });
   scene.prefs().AddListener([this](const std::string& key, int32_t value) {
     Write("pref", {{"key", key}, {"value", value}});
+  });
+  scene.events().AddListener([this](std::string_view name, std::span<const EventField> fields) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const EventField& f : fields) {
+      std::visit([&](const auto& value) { j[f.key] = value; }, f.value);
+    }
+    Write(std::string(name).c_str(), j);
   });
   return true;
 }

@@ -1,5 +1,5 @@
-// The --trace file: one JSON object per line for every log line, analytics event and
-// preference write of a run, each stamped with the frame and the game time.
+// The --trace file: one JSON object per line for every log line, analytics event,
+// preference write and game event of a run, each stamped with the frame and the game time.
 #pragma once
 
 #include <cstdio>
