@@ -25,7 +25,7 @@ const char* Usage() {
          "  --data-dir DIR         folder of prefs.json and analytics.jsonl\n"
          "                         (default: the per-user data folder)\n"
          "  --seed S               seed of the game's random source (default 1)\n"
-         "  --trace FILE           write one JSON line per event (log, analytics, pref)\n"
+         "  --trace FILE           write one JSON line per event (log, analytics, pref, game)\n"
          "  --dump-scene FRAME:FILE  write the node tree as JSON once FRAME frames ran;\n"
          "                         may be given more than once\n"
          "  --help                 show this text\n";
