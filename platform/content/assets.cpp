@@ -35,13 +35,18 @@ Result<Assets::Untyped> Assets::GetUntyped(std::string_view kind, std::string_vi
                    ")"};
   }
   if (loading_.size() >= kMaxLoadDepth) {
+    ++depthRefusals_;
     return Failure{key.first + " \"" + key.second + "\" is nested more than " +
                    std::to_string(kMaxLoadDepth) + " loads deep"};
   }
 
   loading_.push_back(key);
+  size_t refusalsBefore = depthRefusals_;
   Result<Untyped> loaded = loader->second(key.second);
   loading_.pop_back();
+  // Too deep counts from where the chain started: an object failing that way inside a longer
+  // chain may load fine on its own, so only the chain's outermost load keeps the failure.
+  if (!loaded && depthRefusals_ != refusalsBefore && !loading_.empty()) return loaded;
 
   Entry entry;
   if (loaded && loaded.Value()) {

@@ -68,6 +68,7 @@ class Assets {
   std::map<Key, Entry> entries_;
   std::unordered_map<const void*, std::string> names_;
   std::vector<Key> loading_;  // the chain of loads in progress, outermost first
+  size_t depthRefusals_ = 0;  // loads refused for nesting too deep, ever
 };
 
 }  // namespace ink

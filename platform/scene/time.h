@@ -8,6 +8,7 @@ class Time {
  public:
   static constexpr float kFixedDeltaTime = 0.02f;
   static constexpr int kMaxFixedStepsPerFrame = 8;
+  static constexpr float kMaxTimeScale = 100.0f;
 
   float DeltaTime() const { return deltaTime_; }                  // scaled, this frame
   float UnscaledDeltaTime() const { return unscaledDeltaTime_; }  // real, this frame
@@ -18,7 +19,10 @@ class Time {
   long FrameCount() const { return frameCount_; }
 
   float TimeScale() const { return timeScale_; }
-  void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+  // Clamped to 0..kMaxTimeScale; anything that is not a number pauses.
+  void SetTimeScale(float scale) {
+    timeScale_ = scale > 0.0f ? (scale < kMaxTimeScale ? scale : kMaxTimeScale) : 0.0f;
+  }
 
   // Frames per second the windowed loop aims for; 0 or less means "as fast as vsync allows".
   int TargetFrameRate() const { return targetFrameRate_; }

@@ -25,7 +25,11 @@ class Events {
   void Emit(std::string_view name, std::initializer_list<EventField> fields = {}) {
     if (listeners_.empty()) return;
     std::vector<EventField> list(fields);
-    for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i](name, list);
+    // By index and by copy: a listener may add listeners, which can move the vector.
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+      Listener listener = listeners_[i];
+      listener(name, list);
+    }
   }
   void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
 

@@ -1,7 +1,9 @@
 // POSIX helpers for the data dir: creating folders without a shell, splitting paths.
 #include "platform/services/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,8 +12,21 @@ namespace ink {
 
 namespace {
 
+// A new folder's entry lives in its parent: sync the parent so a power cut right after the
+// first save cannot lose the whole data dir.
+void SyncParent(const std::string& dir) {
+  std::string parent = ParentFolder(dir);
+  int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 std::string MakeOne(const std::string& dir) {
-  if (mkdir(dir.c_str(), 0700) == 0) return {};
+  if (mkdir(dir.c_str(), 0700) == 0) {
+    SyncParent(dir);
+    return {};
+  }
   int err = errno;
   struct stat st {};
   // EEXIST is fine only when what exists is a folder; a file there must be reported.

@@ -27,9 +27,17 @@ void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
                  LogLevelName(level).data(), int(tag.size()), tag.data(), int(text.size()),
                  text.data());
   }
-  // A listener may add or remove listeners; walk a copy of the ids so both are safe.
-  for (size_t i = 0; i < listeners_.size(); ++i) {
-    Listener listener = listeners_[i].second;
+  if (listeners_.empty()) return;
+  // A listener may add or remove listeners (a capture going away, a one-shot): walk a
+  // snapshot, skipping any removed since, and call a copy so removal cannot free it mid-call.
+  std::vector<int> ids;
+  ids.reserve(listeners_.size());
+  for (auto& [id, _] : listeners_) ids.push_back(id);
+  for (int id : ids) {
+    auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                           [id](const auto& entry) { return entry.first == id; });
+    if (it == listeners_.end()) continue;
+    Listener listener = it->second;
     listener(line);
   }
 }

@@ -61,6 +61,10 @@ TEST(Assets, ALoadThatNeedsItselfIsACycleAndDeepChainsStop) {
   Result<Asset<Note>> deep = assets.Get<Note>("n40");
   ASSERT_FALSE(deep.Ok());
   EXPECT_NE(deep.Error().find("nested more than 16 loads deep"), std::string::npos);
+  // Too deep is a property of the chain, not of the inner objects: one from inside that
+  // chain, loaded on its own, is fine.
+  EXPECT_TRUE(assets.Get<Note>("n25").Ok());
+  EXPECT_FALSE(assets.Get<Note>("n40").Ok());
 }
 
 }  // namespace
