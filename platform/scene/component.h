@@ -75,6 +75,7 @@ class Component {
   bool awake_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  bool holdBack_ = false;  // its batch is still running Awakes: not live before they are done
 };
 
 }  // namespace ink

@@ -3,6 +3,8 @@
 // World space is left-handed, y up, +z forward; angles in the public helpers are degrees.
 #pragma once
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -55,6 +57,13 @@ inline float Lerp(float a, float b, float t) {
 // Per-channel linear blend from `a` (t = 0) to `b` (t = 1); t is not clamped.
 inline Rgba Lerp(const Rgba& a, const Rgba& b, float t) {
   return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
+}
+
+// value / divisor, or `keep` when that is no finite number (a divisor of 0: an axis scaled
+// to nothing, whose value cannot be recovered).
+inline float DivideOrKeep(float value, float divisor, float keep) {
+  float q = value / divisor;
+  return std::isfinite(q) ? q : keep;
 }
 
 inline float Clamp01(float v) {

@@ -113,7 +113,7 @@ Vec3 Node::LossyScale() const {
 
 void Node::SetPosition(Vec3 world) {
   const Node* parent = scene_->Get(parent_);
-  SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
+  SetLocalPosition(parent ? parent->ToLocalPoint(world, localPosition_) : world);
 }
 
 void Node::SetRotation(Quat world) {
@@ -132,7 +132,16 @@ const Mat4& Node::LocalToWorld() const {
 }
 
 Mat4 Node::WorldToLocal() const {
-  return glm::inverse(LocalToWorld());
+  Vec3 s = LossyScale();
+  Mat4 m = glm::mat4_cast(glm::inverse(Rotation()));
+  m[3] = Vec4(m * Vec4(-Position(), 0.0f));
+  m[3].w = 1.0f;
+  // Rows scaled by 1/s: the inverse scale applied last.
+  for (int row = 0; row < 3; ++row) {
+    float inverse = DivideOrKeep(1.0f, s[row], 0.0f);
+    for (int col = 0; col < 4; ++col) m[col][row] *= inverse;
+  }
+  return m;
 }
 
 Vec3 Node::TransformPoint(Vec3 local) const {
@@ -140,7 +149,15 @@ Vec3 Node::TransformPoint(Vec3 local) const {
 }
 
 Vec3 Node::InverseTransformPoint(Vec3 world) const {
-  return Vec3(WorldToLocal() * Vec4(world, 1.0f));
+  return ToLocalPoint(world, Vec3(0.0f));
+}
+
+// Not the inverse matrix: a node scaling in from 0 is common, and that matrix is singular.
+Vec3 Node::ToLocalPoint(Vec3 world, Vec3 keep) const {
+  Vec3 p = glm::inverse(Rotation()) * (world - Position());
+  Vec3 s = LossyScale();
+  return {DivideOrKeep(p.x, s.x, keep.x), DivideOrKeep(p.y, s.y, keep.y),
+          DivideOrKeep(p.z, s.z, keep.z)};
 }
 
 Vec3 Node::TransformDirection(Vec3 local) const {

@@ -63,6 +63,8 @@ class Node {
   void SetPositionAndRotation(Vec3 world, Quat rotation);
 
   const Mat4& LocalToWorld() const;
+  // The way back undoes position, rotation and lossy scale (so ignores shear, like
+  // LossyScale); an axis scaled to 0 cannot be undone and maps to 0.
   Mat4 WorldToLocal() const;
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
@@ -100,6 +102,8 @@ class Node {
 
   void MarkWorldDirty();
   void UpdateWorld() const;
+  // `world` in this node's space; on an axis scaled to 0 the value comes from `keep`.
+  Vec3 ToLocalPoint(Vec3 world, Vec3 keep) const;
   const Node* ChildNode(size_t i) const;
 
   Scene* scene_;
@@ -110,6 +114,7 @@ class Node {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
+  bool tearingDown_ = false;  // DestroyNow is running over its tree
 
   NodeRef parent_;
   std::vector<NodeRef> children_;

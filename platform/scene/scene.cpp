@@ -41,10 +41,6 @@ NodeRef FindInTree(const Scene& scene, const Node& node, std::string_view name) 
   return {};
 }
 
-float DivideOrKeep(float value, float divisor, float keep) {
-  return divisor == 0.0f ? keep : value / divisor;
-}
-
 }  // namespace
 
 Scene::Scene(SceneOptions options) : options_(std::move(options)) {
@@ -62,6 +58,7 @@ Scene::~Scene() {
     toDestroy_.insert(toDestroy_.end(), rootOrder_.begin(), rootOrder_.end());
     FlushDestroyed();
   }
+  EmptyGraveyard();
   modules_.clear();
 }
 
@@ -118,7 +115,9 @@ std::vector<NodeRef> Scene::Roots() const {
 
 void Scene::Destroy(NodeRef ref) {
   Node* node = Get(ref);
-  if (!node || node->destroying_) return;
+  // Skip only a node queued itself: one doomed through its parent may still be moved out
+  // of that tree before the end of the frame, and must not survive then.
+  if (!node || std::find(toDestroy_.begin(), toDestroy_.end(), ref) != toDestroy_.end()) return;
   toDestroy_.push_back(ref);
   MarkDestroying(*node, false);
   if (!inTick_ && dispatchDepth_ == 0) FlushDestroyed();
@@ -159,6 +158,7 @@ void Scene::DestroyNow(NodeRef ref) {
     dying.clear();
     for (Node* node : tree) {
       node->destroying_ = true;
+      node->tearingDown_ = true;
       for (auto& c : node->components_) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
@@ -196,8 +196,16 @@ void Scene::DestroyNow(NodeRef ref) {
     slot.generation = NextGeneration(slot.generation);
     freeNodes_.push_back(node->ref_.index);
     --nodeCount_;
-    slot.node.reset();
+    graveyard_.push_back(std::move(slot.node));
   }
+}
+
+void Scene::EmptyGraveyard() {
+  // Moved out first: a destructor that reaches the scene finds the lists in a sound state.
+  std::vector<std::unique_ptr<Node>> nodes = std::move(graveyard_);
+  std::vector<std::unique_ptr<Component>> orphans = std::move(orphans_);
+  graveyard_.clear();
+  orphans_.clear();
 }
 
 // --- hierarchy and activation ---
@@ -213,6 +221,10 @@ void Scene::SetNodeActive(Node& node, bool active) {
 }
 
 void Scene::SetNodeParent(Node& node, NodeRef parent, bool keepWorld) {
+  if (Get(node.ref_) != &node) {
+    log_->Error("scene", "SetParent(\"" + node.name_ + "\"): the node was destroyed");
+    return;
+  }
   Node* newParent = nullptr;
   if (!parent.IsNull()) {
     newParent = Get(parent);
@@ -229,6 +241,13 @@ void Scene::SetNodeParent(Node& node, NodeRef parent, bool keepWorld) {
     }
   }
   if (Get(node.parent_) == newParent) return;
+  // Its components have had (or are having) OnDestroy; out of the tree they would live on
+  // as zombies, so it goes down with the tree.
+  if (node.tearingDown_ && !(newParent && newParent->tearingDown_)) {
+    log_->Error("scene", "SetParent(\"" + node.name_ +
+                             "\"): its tree is being destroyed right now; it goes with it");
+    return;
+  }
 
   Vec3 worldPosition{0.0f}, worldScale{1.0f};
   Quat worldRotation = kQuatIdentity;
@@ -253,7 +272,7 @@ void Scene::SetNodeParent(Node& node, NodeRef parent, bool keepWorld) {
 
   if (keepWorld && newParent) {
     Vec3 parentScale = newParent->LossyScale();
-    node.localPosition_ = newParent->InverseTransformPoint(worldPosition);
+    node.localPosition_ = newParent->ToLocalPoint(worldPosition, node.localPosition_);
     node.localRotation_ = glm::normalize(glm::inverse(newParent->Rotation()) * worldRotation);
     node.localScale_ = {DivideOrKeep(worldScale.x, parentScale.x, node.localScale_.x),
                         DivideOrKeep(worldScale.y, parentScale.y, node.localScale_.y),
@@ -288,7 +307,8 @@ void Scene::RefreshActiveInHierarchy(Node& root, std::vector<Component*>& change
 }
 
 void Scene::RefreshLive(Component& c) {
-  bool live = c.enabled_ && c.awake_ && !c.destroyed_ && c.node_ && c.node_->activeInHierarchy_;
+  bool live = c.enabled_ && c.awake_ && !c.destroyed_ && !c.holdBack_ && c.node_ &&
+              c.node_->activeInHierarchy_;
   if (live == c.live_) return;
   c.live_ = live;
   if (live) {
@@ -348,10 +368,18 @@ Component& Scene::AttachComponent(NodeRef nodeRef, std::unique_ptr<Component> co
 void Scene::AwakeComponents(std::span<Component* const> components) {
   // Destruction waits for the end of this call, so the pointers stay good throughout.
   Dispatch dispatch(*this);
+  // An Awake may turn on a node holding members of the batch, or toggle their own; held
+  // back, none goes live before every Awake has run.
   for (Component* c : components) {
-    if (!c || !c->node_ || c->awake_ || c->destroyed_) continue;
+    if (c && c->node_ && !c->awake_ && !c->destroyed_) c->holdBack_ = true;
+  }
+  for (Component* c : components) {
+    if (!c || !c->holdBack_ || c->awake_ || c->destroyed_) continue;
     c->awake_ = true;
     c->Awake();
+  }
+  for (Component* c : components) {
+    if (c) c->holdBack_ = false;
   }
   for (Component* c : components) {
     if (c && c->node_) RefreshLive(*c);
@@ -422,6 +450,7 @@ void Scene::CompactLive() {
 void Scene::Tick(float seconds) {
   assert(!inTick_ && "Tick is not re-entrant");
   if (inTick_) return;
+  EmptyGraveyard();
   inTick_ = true;
   // Modules may be added from a callback; index so the walk survives the vector growing.
   auto eachModule = [this](auto&& phase) {

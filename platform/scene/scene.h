@@ -69,6 +69,9 @@ class Scene {
   // Marks a node tree for destruction at the end of the frame. Until then the tree stays
   // valid, so walks in progress are safe. Outside Tick it goes at once, or, when asked from
   // a component callback (Awake, OnEnable, ...), as soon as that scene call returns.
+  // Once it has gone, handles read absent, but the memory of the nodes and their components
+  // is kept until the start of the next Tick, so a Node& or component reference already in
+  // hand stays safe to read for the rest of the frame.
   void Destroy(NodeRef ref);
   // The first node with this name, depth first from the roots in order, or null.
   NodeRef Find(std::string_view name) const;
@@ -91,7 +94,9 @@ class Scene {
     return component ? RefTo(*component) : Ref<T>{};
   }
 
-  // Adds a component; `init` sets its fields before Awake runs.
+  // Adds a component; `init` sets its fields before Awake runs. The reference returned is
+  // safe to read until the next Tick even if Awake or OnEnable destroyed the node (check
+  // the handle to know whether it is still in the scene).
   template <class T, class Init = std::nullptr_t>
   T& AddComponent(NodeRef node, Init&& init = nullptr) {
     auto owned = std::make_unique<T>();
@@ -166,6 +171,7 @@ class Scene {
   void CompactLive();
   void FlushDestroyed();
   void DestroyNow(NodeRef ref);
+  void EmptyGraveyard();
   void MarkDestroying(Node& node, bool inherited);
   // Scene calls that run component callbacks hold this; destruction asked for inside one
   // waits until the outermost call returns, so no callback pulls a node from under another.
@@ -200,8 +206,10 @@ class Scene {
   uint32_t updatePass_ = 0;
   std::vector<ComponentRef> toStart_;
   std::vector<NodeRef> toDestroy_;
-  // Components attached to a node that no longer exists; kept so the reference handed back
-  // stays valid, never awoken.
+  // Destroyed nodes (their components with them) and components attached to a node that
+  // no longer exists: out of the scene, but their memory waits for the next Tick so that
+  // references handed out during this frame stay readable.
+  std::vector<std::unique_ptr<Node>> graveyard_;
   std::vector<std::unique_ptr<Component>> orphans_;
   int dispatchDepth_ = 0;
   bool inTick_ = false;

@@ -147,6 +147,37 @@ TEST_F(NodeTest, WorldTransformsFollowAncestorsAndConvertThroughParents) {
   ExpectNear(leafNode.Forward(), -kVec3Forward, "LookAt");
 }
 
+// A parent scaling in from 0 at (1, 0, 0): converting into its space must give no NaN. An
+// axis it has collapsed keeps the previous local value (or 0 for a bare point); the others
+// still convert.
+TEST_F(NodeTest, ConvertingIntoAZeroScaleParentKeepsTheCollapsedAxes) {
+  struct Case {
+    const char* name;
+    Vec3 scale;
+    Vec3 afterReparent, afterSetPosition, inverse;
+  };
+  const Case cases[] = {
+      {"collapsed", Vec3(0.0f), {1, 2, 3}, {1, 2, 3}, {0, 0, 0}},
+      {"flat in y", {2, 0, 2}, {0, 2, 1.5f}, {2, 2, 2.5f}, {2, 0, 2.5f}},
+  };
+  for (const Case& c : cases) {
+    Node& parent = *scene.Get(scene.CreateNode("parent"));
+    parent.SetLocalPosition({1, 0, 0});
+    parent.SetLocalScale(c.scale);
+    Node& child = *scene.Get(scene.CreateNode("child"));
+    child.SetLocalPosition({1, 2, 3});
+    child.SetParent(parent.Ref(), true);
+    ExpectNear(child.LocalPosition(), c.afterReparent, std::string(c.name) + ": SetParent");
+    child.SetPosition({5, 5, 5});
+    ExpectNear(child.LocalPosition(), c.afterSetPosition, std::string(c.name) + ": SetPosition");
+    ExpectNear(parent.InverseTransformPoint({5, 5, 5}), c.inverse,
+               std::string(c.name) + ": InverseTransformPoint");
+    ExpectNear(Vec3(parent.WorldToLocal() * Vec4(5, 5, 5, 1)), c.inverse,
+               std::string(c.name) + ": WorldToLocal");
+    scene.Destroy(parent.Ref());
+  }
+}
+
 TEST_F(NodeTest, RefusesToParentANodeUnderItselfOrItsDescendants) {
   NodeRef a = scene.CreateNode("a");
   NodeRef b = scene.CreateNode("b", a);

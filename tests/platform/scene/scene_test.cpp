@@ -99,6 +99,32 @@ TEST_F(SceneTest, AttachedComponentsAwakeAsABatchBeforeAnyEnable) {
   EXPECT_EQ(journal.Take(), "");
 }
 
+// B's Awake turns on the inactive panel holding A (awoken before it) and D (after it); C's
+// Awake toggles its own node. Nobody may see OnEnable before D has had Awake.
+TEST_F(SceneTest, AwakeThatActivatesMembersOfItsBatchStillEnablesAfterAllAwakes) {
+  NodeRef panel = scene.CreateNode("panel");
+  N(panel).SetActive(false);
+  NodeRef other = scene.CreateNode("other");
+  std::vector<Component*> batch;
+  auto attach = [&](NodeRef node, const char* label, std::function<void(Probe&)> onAwake) {
+    auto probe = std::make_unique<Probe>();
+    probe->label = label;
+    probe->journal = &journal;
+    probe->onAwake = std::move(onAwake);
+    batch.push_back(&scene.AttachComponent(node, std::move(probe)));
+  };
+  attach(panel, "A", nullptr);
+  attach(other, "B", [&](Probe&) { N(panel).SetActive(true); });
+  attach(other, "C", [&](Probe&) {
+    N(other).SetActive(false);
+    N(other).SetActive(true);
+  });
+  attach(panel, "D", nullptr);
+  scene.AwakeComponents(batch);
+  EXPECT_EQ(journal.Take(), "A.awake B.awake C.awake D.awake A.enable B.enable C.enable D.enable");
+  for (Component* c : batch) EXPECT_TRUE(c->IsLive());
+}
+
 TEST_F(SceneTest, CallbacksThatChangeActivationStayPaired) {
   NodeRef root = scene.CreateNode("root");
   NodeRef child = scene.CreateNode("child", root);
@@ -223,6 +249,44 @@ TEST_F(SceneTest, DestroyFromAnEnableCallbackWaitsForTheCallToReturn) {
   EXPECT_EQ(journal.Take(), "O.awake O.enable P.awake P.enable O.disable O.destroy");
 }
 
+// A component that destroys its own node as it comes in: outside a frame the node goes as
+// AddComponent returns, but the reference it hands back stays readable until the next Tick.
+TEST_F(SceneTest, ComponentThatDestroysItsNodeOnArrivalIsReadableUntilTheNextTick) {
+  struct Counted : Probe {
+    bool* freed = nullptr;
+    ~Counted() override { *freed = true; }
+  };
+  for (bool inAwake : {true, false}) {
+    NodeRef node = scene.CreateNode("n");
+    bool freed = false;
+    Counted& c = scene.AddComponent<Counted>(node, [&](Counted& p) {
+      p.label = "P";
+      p.journal = &journal;
+      p.freed = &freed;
+      (inAwake ? p.onAwake : p.onEnable) = [&](Probe&) { scene.Destroy(node); };
+    });
+    const char* when = inAwake ? "from Awake" : "from OnEnable";
+    EXPECT_FALSE(scene.IsAlive(node)) << when;
+    EXPECT_EQ(scene.Get(Scene::RefTo(c)), nullptr) << when;
+    EXPECT_EQ(c.label, "P") << when;
+    EXPECT_FALSE(c.IsLive()) << when;
+    EXPECT_EQ(c.node().Name(), "n") << when;
+    {
+      // Readable, not usable: the dead node cannot be hung back into the scene.
+      NodeRef keeper = scene.CreateNode("keeper");
+      LogCapture capture(scene.log());
+      c.node().SetParent(keeper);
+      EXPECT_EQ(capture.Count(LogLevel::Error, "SetParent(\"n\")"), 1) << when;
+      EXPECT_TRUE(scene.Get(keeper)->Children().empty()) << when;
+      scene.Destroy(keeper);
+    }
+    EXPECT_FALSE(freed) << when;
+    EXPECT_EQ(journal.Take(), "P.awake P.enable P.disable P.destroy") << when;
+    scene.Tick(0.02f);
+    EXPECT_TRUE(freed) << when;
+  }
+}
+
 TEST_F(SceneTest, InactiveNodeIsDestroyedWithoutDisable) {
   NodeRef node = scene.CreateNode("n");
   AddProbe(node, "P");
@@ -246,6 +310,54 @@ TEST_F(SceneTest, ReparentingOutOfADyingTreeSavesTheNode) {
   scene.Tick(0.02f);
   EXPECT_FALSE(scene.IsAlive(doomed));
   EXPECT_TRUE(scene.IsAlive(rescued));
+}
+
+// Unless it was asked for itself as well: then moving it out does not cancel that.
+TEST_F(SceneTest, DestroyAskedForANodeAlreadyDoomedByItsParentIsKept) {
+  NodeRef doomed = scene.CreateNode("doomed");
+  NodeRef child = scene.CreateNode("child", doomed);
+  AddProbe(scene.CreateNode("driver"), "D", [&](Probe& p) {
+    p.onUpdate = [&](Probe&) {
+      scene.Destroy(doomed);
+      scene.Destroy(child);
+      scene.Get(child)->SetParent({});
+      EXPECT_TRUE(scene.Get(child)->IsBeingDestroyed());
+    };
+  });
+  scene.Tick(0.02f);
+  EXPECT_FALSE(scene.IsAlive(doomed));
+  EXPECT_FALSE(scene.IsAlive(child));
+}
+
+// Once the tree is being torn down its components have had OnDestroy; an OnDestroy that
+// moves a child out must not leave that child alive with dead components on it.
+TEST_F(SceneTest, MovingANodeOutOfATreeBeingTornDownIsRefused) {
+  for (bool inTick : {false, true}) {
+    NodeRef parent = scene.CreateNode("parent");
+    NodeRef child = scene.CreateNode("child", parent);
+    NodeRef keeper = scene.CreateNode("keeper");
+    AddProbe(child, "C");
+    AddProbe(parent, "P", [&](Probe& p) {
+      p.onDestroy = [&](Probe&) { scene.Get(child)->SetParent(keeper); };
+      if (inTick) p.onUpdate = [&](Probe&) { scene.Destroy(parent); };
+    });
+    journal.Take();
+    LogCapture capture(scene.log());
+    if (inTick) {
+      scene.Tick(0.02f);
+    } else {
+      scene.Destroy(parent);
+    }
+    const char* when = inTick ? "in a frame" : "outside a frame";
+    EXPECT_EQ(capture.Count(LogLevel::Error, "SetParent(\"child\")"), 1) << when;
+    EXPECT_FALSE(scene.IsAlive(child)) << when;
+    EXPECT_TRUE(scene.Get(keeper)->Children().empty()) << when;
+    std::string calls = journal.Take();
+    EXPECT_NE(calls.find("P.disable P.destroy C.disable C.destroy"), std::string::npos)
+        << when << ": " << calls;
+    scene.Destroy(keeper);
+    EXPECT_EQ(scene.NodeCount(), 0u) << when;
+  }
 }
 
 TEST(SceneTeardownTest, SceneDestructionDisablesAndDestroysEveryComponent) {
