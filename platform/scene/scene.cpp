@@ -41,6 +41,18 @@ NodeRef FindInTree(const Scene& scene, const Node& node, std::string_view name) 
   return {};
 }
 
+// A free slot if there is one (its generation already moved on), else a new one.
+template <class Slot>
+uint32_t TakeSlot(std::vector<Slot>& slots, std::vector<uint32_t>& free) {
+  if (free.empty()) {
+    slots.emplace_back();
+    return uint32_t(slots.size() - 1);
+  }
+  uint32_t index = free.back();
+  free.pop_back();
+  return index;
+}
+
 }  // namespace
 
 Scene::Scene(SceneOptions options) : options_(std::move(options)) {
@@ -69,14 +81,7 @@ NodeRef Scene::CreateNode(std::string name, NodeRef parent) {
   if (!parent.IsNull() && !parentNode) {
     log_->Error("scene", "CreateNode(\"" + name + "\"): the parent no longer exists; made a root");
   }
-  uint32_t index;
-  if (!freeNodes_.empty()) {
-    index = freeNodes_.back();
-    freeNodes_.pop_back();
-  } else {
-    index = uint32_t(nodes_.size());
-    nodes_.emplace_back();
-  }
+  uint32_t index = TakeSlot(nodes_, freeNodes_);
   NodeSlot& slot = nodes_[index];
   NodeRef ref{index, slot.generation};
   slot.node.reset(new Node(*this, ref, std::move(name)));
@@ -348,14 +353,7 @@ Component& Scene::AttachComponent(NodeRef nodeRef, std::unique_ptr<Component> co
     orphans_.push_back(std::move(component));
     return c;
   }
-  uint32_t index;
-  if (!freeComponents_.empty()) {
-    index = freeComponents_.back();
-    freeComponents_.pop_back();
-  } else {
-    index = uint32_t(components_.size());
-    components_.emplace_back();
-  }
+  uint32_t index = TakeSlot(components_, freeComponents_);
   components_[index].component = &c;
   c.node_ = node;
   c.nodeRef_ = nodeRef;
