@@ -81,7 +81,7 @@ int RunHeadless(const Options& options) {
   RegisterPlatformComponents(registry);
   RegisterGameComponents(registry);
   Content content(ResolveContentDir(options), registry, scene.log());
-  content.RegisterRecordKind<Material>();
+  RegisterPlatformAssets(content);
 
   auto loaded = content.LoadTemplate("scene");
   if (!loaded) {

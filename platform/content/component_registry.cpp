@@ -1,6 +1,13 @@
 // Type name -> factory table for the component types content may name.
 #include "platform/content/component_registry.h"
 
+#include "platform/anim/anim_components.h"
+#include "platform/nav/nav_components.h"
+#include "platform/paint/paint_components.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
+#include "platform/ui/ui_components.h"
+
 namespace ink {
 
 bool ComponentRegistry::Add(std::string_view typeName, Factory factory) {
@@ -19,8 +26,22 @@ std::vector<std::string_view> ComponentRegistry::TypeNames() const {
   return names;
 }
 
-void RegisterPlatformComponents(ComponentRegistry&) {
-  // Physics, render and UI register their component types here as they arrive.
+void RegisterPlatformComponents(ComponentRegistry& registry) {
+  RegisterPhysicsComponents(registry);
+  RegisterNavComponents(registry);
+  RegisterAnimComponents(registry);
+  RegisterRenderComponents(registry);
+  RegisterPaintComponents(registry);
+  RegisterUiComponents(registry);
+}
+
+void RegisterPlatformAssets(Content& content) {
+  RegisterPhysicsAssets(content);
+  RegisterNavAssets(content);
+  RegisterAnimAssets(content);
+  RegisterRenderAssets(content);
+  RegisterPaintAssets(content);
+  RegisterUiAssets(content);
 }
 
 }  // namespace ink

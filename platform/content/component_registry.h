@@ -34,7 +34,11 @@ class ComponentRegistry {
   std::map<std::string, Factory, std::less<>> factories_;
 };
 
+class Content;
+
 // The engine's own component types.
 void RegisterPlatformComponents(ComponentRegistry& registry);
+// The engine's own asset kinds (materials, meshes, clips, brushes, navmeshes, ...).
+void RegisterPlatformAssets(Content& content);
 
 }  // namespace ink

@@ -28,7 +28,7 @@ class PaletteTest : public test::ContentFixture {
  protected:
   PaletteTest() {
     registry.Register<PaletteHolder>();
-    content.RegisterRecordKind<Material>();
+    RegisterPlatformAssets(content);
     Write("materials/green.json", R"({"shader": "Lit", "color": "#33CC55"})");
     Write("materials/fog.json", R"({"shader": "Fog", "color": [0.2, 0.3, 0.4]})");
   }
