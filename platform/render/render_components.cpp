@@ -2,11 +2,14 @@
 
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 
 namespace ink {
 
-void RegisterRenderComponents(ComponentRegistry&) {}
+void RegisterRenderComponents(ComponentRegistry& registry) {
+  registry.Register<Camera>();
+}
 
 void RegisterRenderAssets(Content& content) {
   content.RegisterRecordKind<Material>();

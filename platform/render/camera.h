@@ -1,0 +1,59 @@
+// A camera: where the scene is seen from (its node's world transform, looking along +z),
+// how (perspective or orthographic) and onto which part of the screen. Cameras draw in order
+// of `depth`, the lowest first; one that does not clear draws over the ones before it.
+#pragma once
+
+#include "platform/content/fields.h"
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+
+namespace ink {
+
+enum class CameraClear : int32_t { SolidColor = 0, DepthOnly = 1, Nothing = 2 };
+
+template <>
+struct EnumNames<CameraClear> {
+  static constexpr std::string_view names[] = {"SolidColor", "DepthOnly", "Nothing"};
+};
+
+// Part of the screen as fractions of its width and height, origin bottom left.
+struct ViewportRect {
+  float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
+  void Fields(FieldVisitor& v) {
+    v("x", x);
+    v("y", y);
+    v("width", width);
+    v("height", height);
+  }
+};
+
+class Camera : public Component {
+  INK_COMPONENT(Camera)
+ public:
+  Rgba backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+  CameraClear clear = CameraClear::SolidColor;
+  bool orthographic = false;
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float orthographicSize = 5.0f;  // half the view's height in world units
+  float nearClip = 0.3f;
+  float farClip = 1000.0f;
+  float depth = 0.0f;
+  ViewportRect viewport;
+
+  void Fields(FieldVisitor& v) override;
+
+  // For a target of that aspect (width / height of the viewport).
+  Mat4 ProjectionMatrix(float aspect) const;
+  // World to camera space: the node's world transform inverted (+z stays forward).
+  Mat4 ViewMatrix() const;
+  // A world point to window pixels (origin bottom left) and depth in front of the camera.
+  Vec3 WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) const;
+  // The world point at `distance` in front of the camera under window pixel `screen`.
+  Vec3 ScreenToWorldPoint(Vec2 screen, float distance, int screenWidth, int screenHeight) const;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace ink
