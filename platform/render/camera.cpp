@@ -38,7 +38,7 @@ Mat4 Camera::ViewMatrix() const {
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) const {
-  float vw = viewport.heightidth * float(screenWidth), vh = viewport.height * float(screenHeight);
+  float vw = viewport.width * float(screenWidth), vh = viewport.height * float(screenHeight);
   Vec4 clip = ProjectionMatrix(vh > 0.0f ? vw / vh : 1.0f) * ViewMatrix() * Vec4(world, 1.0f);
   Vec3 eye = Vec3(ViewMatrix() * Vec4(world, 1.0f));
   if (clip.w == 0.0f) return {0.0f, 0.0f, eye.z};
@@ -49,7 +49,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) c
 
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen, float distance, int screenWidth,
                                 int screenHeight) const {
-  float vw = viewport.heightidth * float(screenWidth), vh = viewport.height * float(screenHeight);
+  float vw = viewport.width * float(screenWidth), vh = viewport.height * float(screenHeight);
   float aspect = vh > 0.0f ? vw / vh : 1.0f;
   Vec2 ndc{vw > 0.0f ? (screen.x - viewport.x * float(screenWidth)) / vw * 2.0f - 1.0f : 0.0f,
            vh > 0.0f ? (screen.y - viewport.y * float(screenHeight)) / vh * 2.0f - 1.0f : 0.0f};
