@@ -12,7 +12,7 @@ struct RaycastHit {
   Vec3 point{0.0f};
   Vec3 normal{0.0f, 1.0f, 0.0f};
   float distance = 0.0f;
-  NodeRef node;              // the collider's node
+  NodeRef node;  // the collider's node
   Ref<Collider> collider;
   // The texture coordinate on the surface hit, for mesh colliders and box faces; false for
   // spheres and capsules.

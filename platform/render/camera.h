@@ -33,7 +33,7 @@ class Camera : public Component {
   Rgba backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
   CameraClear clear = CameraClear::SolidColor;
   bool orthographic = false;
-  float fieldOfView = 60.0f;  // vertical, degrees
+  float fieldOfView = 60.0f;      // vertical, degrees
   float orthographicSize = 5.0f;  // half the view's height in world units
   float nearClip = 0.3f;
   float farClip = 1000.0f;

@@ -3,6 +3,7 @@
 // that changes a colour gets its own instance (the renderer builds on this record).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 #include "platform/scene/math.h"
 
 namespace ink {
+
+class Texture;
 
 enum class ShaderKind : int32_t { Lit = 0, Unlit = 1, Fog = 2 };
 
@@ -25,6 +28,9 @@ struct Material {
   Rgba color{1.0f, 1.0f, 1.0f, 1.0f};
   Rgba emissionColor{0.0f, 0.0f, 0.0f, 1.0f};  // "_EmissionColor"
   std::string texture;                         // content name of a texture, or empty
+  // Set at run time on an object's own instance (a floor canvas's paint); drawn instead of
+  // `texture`. Not content.
+  std::shared_ptr<Texture> image;
 
   void Fields(FieldVisitor& v) {
     v("shader", shader);

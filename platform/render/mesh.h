@@ -23,7 +23,8 @@ struct Mesh {
   static constexpr std::string_view kAssetKind = "mesh";
 
   std::vector<MeshVertex> vertices;
-  std::vector<uint32_t> indices;  // three a triangle, counter-clockwise seen from outside
+  // Three a triangle, wound so that cross(b - a, c - a) points out of the surface.
+  std::vector<uint32_t> indices;
   Vec3 boundsMin{0.0f};
   Vec3 boundsMax{0.0f};
 
@@ -35,12 +36,12 @@ struct Mesh {
 // Unit shapes centred on the origin (the plane and quad lie at y = 0 and z = 0 and face +y
 // and -z, the camera's usual view of them). Texture coordinates run 0..1 over each face, so a
 // floor plane's (0,0) is its -x/-z corner and (1,1) its +x/+z corner.
-Mesh MakeBoxMesh();                                   // 1 x 1 x 1
+Mesh MakeBoxMesh();                                     // 1 x 1 x 1
 Mesh MakeSphereMesh(int slices = 24, int stacks = 16);  // diameter 1
 Mesh MakeCapsuleMesh(int slices = 16, int stacks = 8);  // height 2, radius 0.5, along y
-Mesh MakeCylinderMesh(int slices = 24);               // height 2, radius 0.5, along y
-Mesh MakePlaneMesh(int cells = 10);                   // 10 x 10 in x/z, facing +y
-Mesh MakeQuadMesh();                                  // 1 x 1 in x/y, facing -z
+Mesh MakeCylinderMesh(int slices = 24);                 // height 2, radius 0.5, along y
+Mesh MakePlaneMesh(int cells = 10);                     // 10 x 10 in x/z, facing +y
+Mesh MakeQuadMesh();                                    // 1 x 1 in x/y, facing -z
 
 // The built-in mesh of that name ("box", "sphere", "capsule", "cylinder", "plane", "quad"),
 // shared; null for any other name.

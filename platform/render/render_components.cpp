@@ -4,15 +4,24 @@
 #include "platform/content/content.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace ink {
 
 void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<Camera>();
+  registry.Register<MeshRenderer>();
+  registry.Register<BodyPartRenderer>();
 }
 
 void RegisterRenderAssets(Content& content) {
   content.RegisterRecordKind<Material>();
+  content.assets().RegisterLoader<Mesh>([](const std::string& name) -> Result<Asset<Mesh>> {
+    if (Asset<Mesh> mesh = BuiltinMesh(name)) return mesh;
+    return Failure{"no mesh \"" + name +
+                   "\" (built-in meshes: box, sphere, capsule, cylinder, plane, quad)"};
+  });
 }
 
 }  // namespace ink

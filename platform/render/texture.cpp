@@ -6,7 +6,8 @@
 namespace ink {
 
 Texture::Texture(int width, int height, uint32_t fill)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
       pixels_(size_t(width_) * height_ * 4) {
   assert(width > 0 && height > 0);
   uint8_t bytes[4] = {uint8_t(fill), uint8_t(fill >> 8), uint8_t(fill >> 16), uint8_t(fill >> 24)};
