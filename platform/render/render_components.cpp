@@ -3,6 +3,8 @@
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
 #include "platform/render/camera.h"
+#include "platform/render/image_effect.h"
+#include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
@@ -13,6 +15,8 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<Camera>();
   registry.Register<MeshRenderer>();
   registry.Register<BodyPartRenderer>();
+  registry.Register<Light>();
+  registry.Register<ImageEffect>();
 }
 
 void RegisterRenderAssets(Content& content) {

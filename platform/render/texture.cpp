@@ -29,7 +29,7 @@ void Texture::MarkDirty(PixelRect rect) {
   ++version_;
 }
 
-PixelRect Texture::TakeDirty() {
+PixelRect Texture::TakeDirty() const {
   PixelRect taken = dirty_;
   dirty_ = {};
   return taken;

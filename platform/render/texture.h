@@ -30,8 +30,9 @@ class Texture {
   // Grows the pending upload rectangle (clipped to the image) and bumps the version.
   void MarkDirty(PixelRect rect);
   void MarkAllDirty() { MarkDirty({0, 0, width_, height_}); }
-  // The pending rectangle, cleared: the renderer calls this when it uploads.
-  PixelRect TakeDirty();
+  // The pending rectangle, cleared: the renderer calls this when it uploads. The pending
+  // rectangle is upload bookkeeping, not part of the image, so a const texture hands it over.
+  PixelRect TakeDirty() const;
   const PixelRect& Dirty() const { return dirty_; }
   // Changes with every MarkDirty; lets a cache notice a texture it has not uploaded yet.
   uint64_t Version() const { return version_; }
@@ -44,7 +45,7 @@ class Texture {
   int width_;
   int height_;
   std::vector<uint8_t> pixels_;
-  PixelRect dirty_;
+  mutable PixelRect dirty_;
   uint64_t version_ = 1;
 };
 

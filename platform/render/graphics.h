@@ -1,0 +1,58 @@
+// The OpenGL ES 3 renderer: a scene module that draws the render world in the Render phase.
+// Cameras in order of depth, each with its viewport, clear mode and post effect; opaque
+// geometry batched by shader, texture and mesh and drawn instanced; then blended geometry
+// back to front, particles, and last the overlay the UI filled. Absent headless.
+//
+// A GL ES 3 context must be current when the renderer is attached and stay current for the
+// rest of the scene's life (its GPU objects go with the scene).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+namespace ink {
+
+struct GraphicsState;
+
+// Where the frame goes: the window's own framebuffer, or one the renderer owns (screenshots,
+// tests, benchmarks), sized like Screen::Of(scene).
+enum class RenderTarget { Window, Offscreen };
+
+struct GraphicsStats {
+  int drawCalls = 0;  // geometry, particles and overlay, all cameras
+  int objects = 0;    // mesh renderers and body parts drawn (each camera counts once)
+  int particles = 0;
+  int overlayQuads = 0;
+  uint64_t texelsUploaded = 0;  // texture texels sent to the GPU this frame
+};
+
+class Graphics : public SceneModule {
+ public:
+  // Adds the renderer to the scene; null with the reason when the GL side cannot be set up.
+  static Graphics* Attach(Scene& scene, RenderTarget target, std::string& error);
+  // The scene's renderer, or null when it has none (headless).
+  static Graphics* Find(Scene& scene);
+
+  explicit Graphics(Scene& scene, RenderTarget target);
+  ~Graphics() override;
+
+  void Render() override;
+
+  // The last frame, Screen-sized RGBA8 rows from the bottom up (as GL reads them).
+  void ReadPixels(std::vector<uint8_t>& rgba) const;
+  const GraphicsStats& Stats() const { return stats_; }
+
+ private:
+  bool Init(std::string& error);
+
+  Scene& scene_;
+  RenderTarget target_;
+  std::unique_ptr<GraphicsState> state_;
+  GraphicsStats stats_;
+};
+
+}  // namespace ink

@@ -1,0 +1,58 @@
+#include "platform/render/offscreen_context.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ink {
+
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") != 0) {
+      error = std::string("SDL's video already runs on the \"") + (driver ? driver : "?") +
+              "\" driver; an off-screen context needs the \"offscreen\" one";
+      return nullptr;
+    }
+  }
+  // Software rendering unless the caller asked otherwise: a machine without a GPU (CI)
+  // still gets a context, and pixels read back are the same everywhere.
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("SDL's offscreen video driver did not start: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<OffscreenContext> made(new OffscreenContext);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_Window* window =
+      SDL_CreateWindow("inkcover", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  made->window_ = window;
+  if (!window) {
+    error = std::string("no off-screen window: ") + SDL_GetError();
+    return nullptr;
+  }
+  made->context_ = SDL_GL_CreateContext(window);
+  if (!made->context_) {
+    error = std::string("no OpenGL ES 3.0 context off-screen: ") + SDL_GetError();
+    return nullptr;
+  }
+  return made;
+}
+
+OffscreenContext::~OffscreenContext() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string OffscreenContext::RendererName() const {
+  const GLubyte* name = glGetString(GL_RENDERER);
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+}  // namespace ink
