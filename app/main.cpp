@@ -1,10 +1,11 @@
-// inkcover: the game's entry point. Parses the command line and hands over to the runner.
+// inkcover: the game's entry point. Parses the command line and hands over to a runner.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/windowed.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,11 +19,7 @@ int main(int argc, char** argv) {
     std::fputs(ink::Usage(), stdout);
     return 0;
   }
-  if (!options->headless) {
-    std::fprintf(stderr,
-                 "inkcover: this build has no window yet; run it with --headless "
-                 "(see --help)\n");
-    return 2;
-  }
-  return ink::RunHeadless(*options);
+  // Screenshots come from the fixed frame time, so the same command gives the same picture.
+  if (options->headless || !options->screenshots.empty()) return ink::RunHeadless(*options);
+  return ink::RunWindowed(*options);
 }

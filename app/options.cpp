@@ -13,12 +13,37 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// Larger than any screen, small enough that width x height x 4 bytes stays sane.
+constexpr int kMaxSize = 16384;
+
+bool ParseSize(std::string_view text, int& width, int& height) {
+  auto x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  int w = 0, h = 0;
+  if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+  if (w < 1 || h < 1 || w > kMaxSize || h > kMaxSize) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+// "FRAME:FILE" with a frame of 0 or more and a file name that is not empty.
+bool ParseFrameFile(std::string_view text, long& frame, std::string& file) {
+  auto colon = text.find(':');
+  if (colon == std::string_view::npos || colon + 1 == text.size()) return false;
+  if (!ParseNumber(text.substr(0, colon), frame) || frame < 0) return false;
+  file = std::string(text.substr(colon + 1));
+  return true;
+}
+
 }  // namespace
 
 const char* Usage() {
   return "usage: inkcover [options]\n"
          "  --headless             run without a window, on a fixed frame time\n"
-         "  --frames N             headless: frames to run (default 600)\n"
+         "  --frames N             frames to run (default: 600 headless, until the window\n"
+         "                         closes otherwise)\n"
+         "  --size WxH             window or screen size in pixels (default 540x960)\n"
          "  --frame-time SECONDS   headless: length of one frame (default 1/60)\n"
          "  --content DIR          content folder (default: the installed one beside the\n"
          "                         binary, else the source tree's content/)\n"
@@ -28,6 +53,9 @@ const char* Usage() {
          "  --trace FILE           write one JSON line per event (log, analytics, pref, game)\n"
          "  --dump-scene FRAME:FILE  write the node tree as JSON once FRAME frames ran;\n"
          "                         may be given more than once\n"
+         "  --screenshot FRAME:FILE.png  render once FRAME frames ran, off-screen and on the\n"
+         "                         fixed frame time, write a PNG and exit once the last one\n"
+         "                         is written; may be given more than once\n"
          "  --help                 show this text\n";
 }
 
@@ -50,8 +78,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (arg == "--frames") {
       if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, o.frames) || o.frames < 0) {
+      long frames = 0;
+      if (!ParseNumber(v, frames) || frames < 0) {
         error = "--frames expects a whole number of frames, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.frames = frames;
+    } else if (arg == "--size") {
+      if (!value(v) || !ParseSize(v, o.width, o.height)) {
+        if (error.empty()) {
+          error = "--size expects WIDTHxHEIGHT in pixels, each 1 to " + std::to_string(kMaxSize) +
+                  ", got \"" + v + "\"";
+        }
         return std::nullopt;
       }
     } else if (arg == "--frame-time") {
@@ -76,14 +114,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (arg == "--dump-scene") {
       if (!value(v)) return std::nullopt;
       SceneDumpRequest dump;
-      auto colon = v.find(':');
-      if (colon == std::string::npos || colon + 1 == v.size() ||
-          !ParseNumber(std::string_view(v).substr(0, colon), dump.frame) || dump.frame < 0) {
+      if (!ParseFrameFile(v, dump.frame, dump.file)) {
         error = "--dump-scene expects FRAME:FILE, got \"" + v + "\"";
         return std::nullopt;
       }
-      dump.file = v.substr(colon + 1);
       o.dumps.push_back(std::move(dump));
+    } else if (arg == "--screenshot") {
+      if (!value(v)) return std::nullopt;
+      ScreenshotRequest shot;
+      if (!ParseFrameFile(v, shot.frame, shot.file) || !shot.file.ends_with(".png")) {
+        error = "--screenshot expects FRAME:FILE.png, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.screenshots.push_back(std::move(shot));
     } else {
       error = "unknown option \"" + arg + "\"";
       return std::nullopt;

@@ -14,16 +14,28 @@ struct SceneDumpRequest {
   std::string file;
 };
 
+// A frame rendered off-screen and written as a PNG.
+struct ScreenshotRequest {
+  long frame = 0;  // taken once this many frames have run (0: right after loading)
+  std::string file;
+};
+
+inline constexpr long kDefaultHeadlessFrames = 600;
+
 struct Options {
   bool help = false;
   bool headless = false;
-  long frames = 600;               // headless: frames to run
+  // Frames to run; unset: kDefaultHeadlessFrames headless, until closed in a window.
+  std::optional<long> frames;
   float frameTime = 1.0f / 60.0f;  // headless: seconds of one frame
-  std::string contentDir;          // empty: beside the binary, else the source tree's
-  std::string dataDir;             // empty: the platform's per-user folder
+  int width = 540;                 // pixels of the window, or of the headless screen
+  int height = 960;
+  std::string contentDir;  // empty: beside the binary, else the source tree's
+  std::string dataDir;     // empty: the platform's per-user folder
   uint64_t seed = 1;
   std::string traceFile;
   std::vector<SceneDumpRequest> dumps;
+  std::vector<ScreenshotRequest> screenshots;
 };
 
 // Parses argv[1..]; on failure returns nullopt with the reason in `error`.

@@ -648,6 +648,8 @@ void Graphics::Render() {
   GraphicsState& s = *state_;
   const Screen& screen = Screen::Of(scene_);
   int width = std::max(screen.width, 1), height = std::max(screen.height, 1);
+  frameWidth_ = width;
+  frameHeight_ = height;
   stats_ = {};
   ++s.frameNumber;
   if (s.frameNumber % kSweepEveryFrames == 0) {
@@ -682,13 +684,12 @@ void Graphics::Render() {
 }
 
 void Graphics::ReadPixels(std::vector<uint8_t>& rgba) const {
-  const Screen& screen = Screen::Of(scene_);
-  int width = std::max(screen.width, 1), height = std::max(screen.height, 1);
-  rgba.resize(size_t(width) * size_t(height) * 4);
+  rgba.resize(size_t(frameWidth_) * size_t(frameHeight_) * 4);
+  if (rgba.empty()) return;
   GLuint source = target_ == RenderTarget::Offscreen ? state_->frame.framebuffer : 0;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
 }  // namespace ink

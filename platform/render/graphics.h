@@ -42,8 +42,11 @@ class Graphics : public SceneModule {
 
   void Render() override;
 
-  // The last frame, Screen-sized RGBA8 rows from the bottom up (as GL reads them).
+  // The last frame as RGBA8 rows from the bottom up (as GL reads them), FrameWidth() x
+  // FrameHeight() pixels: the screen's size when it was drawn.
   void ReadPixels(std::vector<uint8_t>& rgba) const;
+  int FrameWidth() const { return frameWidth_; }
+  int FrameHeight() const { return frameHeight_; }
   const GraphicsStats& Stats() const { return stats_; }
 
  private:
@@ -53,6 +56,7 @@ class Graphics : public SceneModule {
   RenderTarget target_;
   std::unique_ptr<GraphicsState> state_;
   GraphicsStats stats_;
+  int frameWidth_ = 0, frameHeight_ = 0;
 };
 
 }  // namespace ink

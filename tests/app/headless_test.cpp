@@ -71,15 +71,11 @@ TEST(Headless, BadContentExitsNonZeroNamingTheFile) {
   EXPECT_NE(missing.err.find("scene.json"), std::string::npos) << missing.err;
 }
 
-TEST(Headless, BadCommandLineAndWindowlessBuildSayWhatToDo) {
+TEST(Headless, ABadCommandLineShowsTheUsage) {
   TempDir dir;
   GameRun bad = RunGame(dir, "--frames nope");
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.err.find("usage:"), std::string::npos);
-
-  GameRun windowed = RunGame(dir, "--frames 1");
-  EXPECT_NE(windowed.exitCode, 0);
-  EXPECT_NE(windowed.err.find("--headless"), std::string::npos) << windowed.err;
 }
 
 }  // namespace

@@ -10,12 +10,13 @@ TEST(Options, DefaultsAndEveryOption) {
   auto none = ParseOptions({}, error);
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->headless);
-  EXPECT_EQ(none->frames, 600);
+  EXPECT_FALSE(none->frames);  // the runner decides: 600 headless, no limit in a window
   EXPECT_EQ(none->seed, 1u);
 
   auto o = ParseOptions({"--headless", "--frames", "30", "--content", "c", "--data-dir", "d",
                          "--seed", "42", "--trace", "t.jsonl", "--dump-scene", "0:a.json",
-                         "--dump-scene", "12:b.json", "--frame-time", "0.02"},
+                         "--dump-scene", "12:b.json", "--frame-time", "0.02", "--size",
+                         "720x1280", "--screenshot", "5:shot.png"},
                         error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -28,6 +29,11 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_EQ(o->dumps[1].frame, 12);
   EXPECT_EQ(o->dumps[1].file, "b.json");
   EXPECT_FLOAT_EQ(o->frameTime, 0.02f);
+  EXPECT_EQ(o->width, 720);
+  EXPECT_EQ(o->height, 1280);
+  ASSERT_EQ(o->screenshots.size(), 1u);
+  EXPECT_EQ(o->screenshots[0].frame, 5);
+  EXPECT_EQ(o->screenshots[0].file, "shot.png");
 }
 
 TEST(Options, RefusesBadValuesWithAReason) {
@@ -45,6 +51,13 @@ TEST(Options, RefusesBadValuesWithAReason) {
       {{"--dump-scene", "12"}, "--dump-scene expects FRAME:FILE"},
       {{"--dump-scene", "x:f.json"}, "--dump-scene expects FRAME:FILE"},
       {{"--dump-scene", "3:"}, "--dump-scene expects FRAME:FILE"},
+      {{"--size"}, "--size needs a value"},
+      {{"--size", "540"}, "--size expects WIDTHxHEIGHT"},
+      {{"--size", "0x960"}, "--size expects WIDTHxHEIGHT"},
+      {{"--size", "540x-1"}, "--size expects WIDTHxHEIGHT"},
+      {{"--size", "99999x960"}, "--size expects WIDTHxHEIGHT"},
+      {{"--screenshot", "3:shot.jpg"}, "--screenshot expects FRAME:FILE.png"},
+      {{"--screenshot", "shot.png"}, "--screenshot expects FRAME:FILE.png"},
       {{"--fly"}, "unknown option \"--fly\""},
   };
   for (const Case& c : cases) {

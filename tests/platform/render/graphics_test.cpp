@@ -184,7 +184,10 @@ TEST_F(RenderTest, TheFrameFollowsTheScreenSize) {
   Screen::Of(scene()).height = 30;
   std::vector<uint8_t> pixels;
   graphics().Render();
+  Screen::Of(scene()).width = 40;  // resized after the frame was drawn: the frame is as drawn
   graphics().ReadPixels(pixels);
+  EXPECT_EQ(graphics().FrameWidth(), 20);
+  EXPECT_EQ(graphics().FrameHeight(), 30);
   ASSERT_EQ(pixels.size(), 20u * 30u * 4u);
   EXPECT_TRUE(Near({pixels[0], pixels[1], pixels[2], pixels[3]}, kSky));
 }

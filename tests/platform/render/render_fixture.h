@@ -115,7 +115,7 @@ class RenderTest : public ::testing::Test {
     graphics().ReadPixels(pixels_);
   }
   Pixel At(int x, int y) const {
-    const int width = Screen::Of(*scene_).width;
+    const int width = graphics_->FrameWidth();
     const uint8_t* p = &pixels_[(size_t(y) * width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
   }

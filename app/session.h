@@ -1,0 +1,43 @@
+// One run of the game as the command line asks for it: the scene built from content, the
+// trace listening to it and the scene dumps due at given frames. The windowed and the
+// fixed-frame runners both start here, so they play the same game.
+#pragma once
+
+#include <memory>
+
+#include "app/options.h"
+#include "app/trace.h"
+#include "platform/content/component_registry.h"
+#include "platform/content/content.h"
+#include "platform/scene/scene.h"
+
+namespace ink {
+
+class Session {
+ public:
+  // The loaded game, or null when it cannot start (the reason is printed to stderr).
+  static std::unique_ptr<Session> Start(const Options& options);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Scene& scene() { return scene_; }
+  // Writes the dumps asked for at this frame; false when one cannot be written.
+  bool WriteDumps(long frame) const;
+
+ private:
+  Session(const Options& options, std::string dataDir);
+
+  const Options& options_;
+  Trace trace_;  // declared before the scene: the scene's services hold its listeners
+  Scene scene_;
+  ComponentRegistry registry_;
+  std::unique_ptr<Content> content_;
+};
+
+// The content folder to use: the option, else `content/` or `../share/inkcover/content`
+// beside the binary (an installed game), else the source tree's.
+std::string ResolveContentDir(const Options& options);
+// The data folder to use: the option, else the platform's per-user folder.
+std::string ResolveDataDir(const Options& options);
+
+}  // namespace ink

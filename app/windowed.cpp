@@ -1,0 +1,234 @@
+#include "app/windowed.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/session.h"
+#include "platform/render/graphics.h"
+#include "platform/render/screen.h"
+#include "platform/scene/scene.h"
+
+namespace ink {
+namespace {
+
+// A frame longer than this (a hitch, a debugger stop) counts as this long, so the game
+// slows down through it instead of jumping ahead.
+constexpr double kMaxFrameSeconds = 0.1;
+
+int NoDisplay(const std::string& why) {
+  std::fprintf(stderr,
+               "inkcover: cannot open a window: %s\n"
+               "inkcover: without a display, run it with --headless (see --help)\n",
+               why.c_str());
+  return 2;
+}
+
+// The OS's app lifecycle. On phones these events must be dealt with before the filter
+// returns (the app may be frozen right after), so they are handled here, not in the loop.
+// Preferences need no saving: every write is already on disk.
+struct Lifecycle {
+  std::atomic<bool> background{false};
+  std::atomic<bool> terminating{false};
+};
+
+int SDLCALL FilterAppEvents(void* data, SDL_Event* event) {
+  auto& life = *static_cast<Lifecycle*>(data);
+  switch (event->type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      life.background = true;
+      return 0;
+    case SDL_APP_DIDENTERFOREGROUND:
+      life.background = false;
+      return 0;
+    case SDL_APP_TERMINATING:
+      life.terminating = true;
+      return 0;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_LOWMEMORY:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+// The window and its GL context; outlives the session, whose renderer frees GPU objects.
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  ~Window() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+// Pointer positions arrive in window coordinates; the game works in drawable pixels, which
+// differ on high-DPI screens. Touch positions are fractions of the window and stay as they are.
+void ToDrawablePixels(SDL_Window* window, SDL_Event& event) {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GL_GetDrawableSize(window, &dw, &dh);
+  if (ww <= 0 || wh <= 0 || (ww == dw && wh == dh)) return;
+  auto scale = [&](Sint32& x, Sint32& y) {
+    x = Sint32(int64_t(x) * dw / ww);
+    y = Sint32(int64_t(y) * dh / wh);
+  };
+  if (event.type == SDL_MOUSEMOTION) scale(event.motion.x, event.motion.y);
+  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+    scale(event.button.x, event.button.y);
+  }
+}
+
+// The one place SDL's events reach the game's input. Mouse positions are in drawable
+// pixels here (y down, as SDL has them); the input module turns them into its own.
+void ForwardToInput(Scene& scene, const SDL_Event& event) {
+  // Wired when the input module lands: Input::Of(scene).HandleSdlEvent(event);
+  (void)scene;
+  (void)event;
+}
+
+class Loop {
+ public:
+  Loop(const Options& options, SDL_Window* window, Session& session, Lifecycle& life)
+      : options_(options), window_(window), session_(session), life_(life) {}
+
+  int Run();
+
+ private:
+  void HandleEvents();
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  bool Paused() const { return !focused_ || minimized_ || life_.background; }
+  void WaitForTargetFrameRate(uint64_t frameStart) const;
+
+  const Options& options_;
+  SDL_Window* window_;
+  Session& session_;
+  Lifecycle& life_;
+  bool quit_ = false;
+  bool focused_ = true;  // until told otherwise: some window managers never say
+  bool minimized_ = false;
+};
+
+void Loop::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focused_ = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focused_ = true;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      minimized_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      minimized_ = false;
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      quit_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void Loop::HandleEvents() {
+  SDL_Event event;
+  // While paused, sleep until something happens rather than spin.
+  bool waited = Paused() && SDL_WaitEventTimeout(&event, 100);
+  for (bool have = waited || SDL_PollEvent(&event); have; have = SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) quit_ = true;
+    if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
+    ToDrawablePixels(window_, event);
+    ForwardToInput(session_.scene(), event);
+  }
+  if (life_.terminating) quit_ = true;
+}
+
+void Loop::WaitForTargetFrameRate(uint64_t frameStart) const {
+  int fps = session_.scene().time().TargetFrameRate();
+  if (fps <= 0) return;
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  const uint64_t deadline = frameStart + frequency / uint64_t(fps);
+  for (uint64_t now = SDL_GetPerformanceCounter(); now < deadline;
+       now = SDL_GetPerformanceCounter()) {
+    uint64_t ms = (deadline - now) * 1000 / frequency;
+    // The OS sleeps a millisecond or two late; the last stretch is a yield-and-check.
+    SDL_Delay(ms > 2 ? Uint32(ms - 2) : 0);
+  }
+}
+
+int Loop::Run() {
+  Scene& scene = session_.scene();
+  Screen& screen = Screen::Of(scene);
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  uint64_t last = SDL_GetPerformanceCounter();
+  long frame = 0;
+  if (!session_.WriteDumps(frame)) return 1;
+  while (!quit_ && (!options_.frames || frame < *options_.frames)) {
+    HandleEvents();
+    if (quit_) break;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (Paused()) {
+      last = now;  // time stands still while paused
+      continue;
+    }
+    double seconds = std::min(double(now - last) / double(frequency), kMaxFrameSeconds);
+    last = now;
+    SDL_GL_GetDrawableSize(window_, &screen.width, &screen.height);
+    scene.Tick(float(seconds));
+    SDL_GL_SwapWindow(window_);
+    ++frame;
+    if (!session_.WriteDumps(frame)) return 1;
+    WaitForTargetFrameRate(now);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunWindowed(const Options& options) {
+  Window w;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
+  // With no display SDL falls back to drivers that show nothing; a window there is no window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) {
+    return NoDisplay(std::string("no display (SDL's video driver is \"") +
+                     (driver ? driver : "none") + "\")");
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  w.window = SDL_CreateWindow("Inkcover", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w.window) return NoDisplay(SDL_GetError());
+  w.context = SDL_GL_CreateContext(w.window);
+  if (!w.context) return NoDisplay(std::string("no OpenGL ES 3.0 context: ") + SDL_GetError());
+  // Vsync where the driver offers it; the loop still holds the target frame rate without.
+  SDL_GL_SetSwapInterval(1);
+
+  std::unique_ptr<Session> session = Session::Start(options);
+  if (!session) return 1;
+  std::string error;
+  if (!Graphics::Attach(session->scene(), RenderTarget::Window, error)) {
+    std::fprintf(stderr, "inkcover: cannot draw: %s\n", error.c_str());
+    return 1;
+  }
+  Lifecycle life;
+  SDL_SetEventFilter(FilterAppEvents, &life);
+  int code = Loop(options, w.window, *session, life).Run();
+  SDL_SetEventFilter(nullptr, nullptr);
+  return code;
+}
+
+}  // namespace ink

@@ -1,0 +1,95 @@
+// The binary's rendering paths end to end: screenshots off-screen without any display, and
+// the clear refusal to open a window where there is no display.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace ink {
+namespace {
+
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+struct GameRun {
+  int exitCode;
+  std::string err;
+};
+
+// Runs the binary with no display at all: no X, no Wayland.
+GameRun RunWithoutDisplay(const TempDir& dir, const std::string& env, const std::string& args) {
+  std::string errFile = dir / "stderr.txt";
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + env + " '" + INK_BINARY + "' " +
+                        args + " --data-dir '" + dir.Path() + "' 2>'" + errFile + "' >/dev/null";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errFile)};
+}
+
+// A scene of one camera with a known background, in a content folder of its own.
+std::string WriteCameraScene(const TempDir& dir) {
+  std::filesystem::create_directories(dir / "content");
+  WriteText(dir / "content/scene.json", R"({"name": "Main", "children": [
+    {"name": "Camera", "components": [{"type": "Camera", "backgroundColor": [1, 0.5, 0, 1]}]}
+  ]})");
+  return "--content '" + (dir / "content") + "'";
+}
+
+TEST(Window, AScreenshotIsAPngOfTheRenderedFrameAtTheAskedSize) {
+  TempDir dir;
+  std::string content = WriteCameraScene(dir);
+  for (const char* frame : {"0", "3"}) {
+    std::string png = dir / (std::string("shot") + frame + ".png");
+    GameRun run = RunWithoutDisplay(
+        dir, "", content + " --size 40x30 --screenshot '" + frame + ":" + png + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(png.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << png;
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    for (int i : {0, 40 * 30 - 1}) {
+      EXPECT_EQ(pixels[i * 4 + 0], 255) << "pixel " << i;
+      EXPECT_NEAR(pixels[i * 4 + 1], 128, 1) << "pixel " << i;
+      EXPECT_EQ(pixels[i * 4 + 2], 0) << "pixel " << i;
+    }
+    stbi_image_free(pixels);
+  }
+}
+
+TEST(Window, ScreenshotsThatCannotBeTakenSayWhy) {
+  TempDir dir;
+  std::string content = WriteCameraScene(dir);
+  GameRun late = RunWithoutDisplay(dir, "", content + " --frames 2 --screenshot '5:a.png'");
+  EXPECT_EQ(late.exitCode, 2);
+  EXPECT_NE(late.err.find("beyond --frames 2"), std::string::npos) << late.err;
+
+  GameRun unwritable =
+      RunWithoutDisplay(dir, "", content + " --screenshot '0:" + (dir / "no/such/dir.png") + "'");
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_NE(unwritable.err.find("cannot write the screenshot"), std::string::npos)
+      << unwritable.err;
+}
+
+TEST(Window, WithoutADisplayTheGameExits2PointingToHeadless) {
+  TempDir dir;
+  // SDL's fallbacks when nothing else works, and whatever it picks on its own.
+  for (const char* env : {"SDL_VIDEODRIVER=dummy", "SDL_VIDEODRIVER=offscreen", ""}) {
+    GameRun run = RunWithoutDisplay(dir, env, "--frames 1");
+    EXPECT_EQ(run.exitCode, 2) << env << ": " << run.err;
+    EXPECT_NE(run.err.find("cannot open a window"), std::string::npos) << env << ": " << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << env << ": " << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace ink
