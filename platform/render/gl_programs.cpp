@@ -98,12 +98,15 @@ constexpr const char* kOverlayVertex = R"(
 layout(location = 0) in vec2 aPosition;  // pixels, origin bottom left
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aTextured;
 uniform vec2 uScreenSize;
 out vec2 vUv;
 out vec4 vColor;
+out float vTextured;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vTextured = aTextured;
   gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -112,10 +115,11 @@ constexpr const char* kOverlayFragment = R"(
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in float vTextured;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-  fragColor = vColor * texture(uTexture, vUv);
+  fragColor = vTextured > 0.5 ? vColor * texture(uTexture, vUv) : vColor;
 }
 )";
 

@@ -72,6 +72,7 @@ struct OverlayVertex {
   Vec2 position;
   Vec2 uv;
   Rgba color;
+  float textured;  // 0 for a plain quad, which then fits in any texture's run
 };
 
 // A framebuffer the renderer owns: colour as a texture (a post effect samples it) and depth.
@@ -183,11 +184,23 @@ void PointInstanceAttributes(size_t firstInstance) {
                         at(offsetof(Instance, emission)));
 }
 
-template <class T>
-void UploadStream(GLuint buffer, const std::vector<T>& data) {
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STREAM_DRAW);
-}
+// A vertex buffer rewritten every frame. It keeps its storage and grows by doubling: fresh
+// storage each frame costs more than the copy (a software driver clears every new page).
+struct StreamBuffer {
+  GLuint id = 0;
+  size_t capacity = 0;
+
+  template <class T>
+  void Upload(const std::vector<T>& data) {
+    const size_t bytes = data.size() * sizeof(T);
+    glBindBuffer(GL_ARRAY_BUFFER, id);
+    if (bytes > capacity) {
+      capacity = std::max(bytes, capacity * 2);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data.data());
+  }
+};
 
 GLuint MakeTexture(int width, int height, const uint8_t* rgba, GLint filter) {
   GLuint id = 0;
@@ -226,7 +239,7 @@ struct GraphicsState {
   MeshCache meshes;
   TextureCache textures;
   GLuint white = 0, sprite = 0;
-  GLuint instanceBuffer = 0, particleBuffer = 0, overlayBuffer = 0;
+  StreamBuffer instanceBuffer, particleBuffer, overlayBuffer;
   GLuint quadCorners = 0, particleVao = 0, overlayVao = 0, effectVao = 0;
   ImageTarget frame;   // RenderTarget::Offscreen only
   ImageTarget effect;  // the image of a camera with a post effect
@@ -247,7 +260,7 @@ struct GraphicsState {
     for (auto& [_, p] : effectPrograms) glDeleteProgram(p.id);
     GLuint textures[] = {white, sprite};
     glDeleteTextures(2, textures);
-    GLuint buffers[] = {instanceBuffer, particleBuffer, overlayBuffer, quadCorners};
+    GLuint buffers[] = {instanceBuffer.id, particleBuffer.id, overlayBuffer.id, quadCorners};
     glDeleteBuffers(4, buffers);
     GLuint arrays[] = {particleVao, overlayVao, effectVao};
     glDeleteVertexArrays(3, arrays);
@@ -354,7 +367,7 @@ void FrameDrawer::CollectParticles() {
     }
   }
   stats_.particles = int(s_.particles.size());
-  if (!s_.particles.empty()) UploadStream(s_.particleBuffer, s_.particles);
+  if (!s_.particles.empty()) s_.particleBuffer.Upload(s_.particles);
 }
 
 void FrameDrawer::UseView(const View& view) {
@@ -388,7 +401,7 @@ void FrameDrawer::DrawItems(const std::vector<DrawItem>& items, const View& view
   }
   s_.instances.clear();
   for (uint32_t i : visible) s_.instances.push_back(items[i].instance);
-  UploadStream(s_.instanceBuffer, s_.instances);
+  s_.instanceBuffer.Upload(s_.instances);
   stats_.objects += int(visible.size());
 
   uint32_t shader = UINT32_MAX;
@@ -406,7 +419,7 @@ void FrameDrawer::DrawItems(const std::vector<DrawItem>& items, const View& view
       glBindTexture(GL_TEXTURE_2D, texture);
     }
     glBindVertexArray(item.mesh->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, s_.instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, s_.instanceBuffer.id);
     PointInstanceAttributes(first);
     glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                             GLsizei(end - first));
@@ -535,12 +548,13 @@ void FrameDrawer::DrawOverlay(GLuint frameBuffer, int width, int height) {
   if (quads.empty()) return;
   s_.overlay.clear();
   for (const OverlayQuad& q : quads) {
-    OverlayVertex a{q.min, q.uvMin, q.color}, c{q.max, q.uvMax, q.color};
-    OverlayVertex b{{q.max.x, q.min.y}, {q.uvMax.x, q.uvMin.y}, q.color};
-    OverlayVertex d{{q.min.x, q.max.y}, {q.uvMin.x, q.uvMax.y}, q.color};
+    float t = q.texture ? 1.0f : 0.0f;
+    OverlayVertex a{q.min, q.uvMin, q.color, t}, c{q.max, q.uvMax, q.color, t};
+    OverlayVertex b{{q.max.x, q.min.y}, {q.uvMax.x, q.uvMin.y}, q.color, t};
+    OverlayVertex d{{q.min.x, q.max.y}, {q.uvMin.x, q.uvMax.y}, q.color, t};
     s_.overlay.insert(s_.overlay.end(), {a, b, c, a, c, d});
   }
-  UploadStream(s_.overlayBuffer, s_.overlay);
+  s_.overlayBuffer.Upload(s_.overlay);
 
   glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
   glViewport(0, 0, width, height);
@@ -551,12 +565,17 @@ void FrameDrawer::DrawOverlay(GLuint frameBuffer, int width, int height) {
   glUseProgram(s_.overlayProgram.id);
   glUniform2f(s_.overlayProgram.screenSize, float(width), float(height));
   glBindVertexArray(s_.overlayVao);
-  // Quads keep their order; consecutive quads of one texture go in one call.
+  // Quads keep their order; a run of quads using one texture, plain ones among them, goes in
+  // one call.
   for (size_t first = 0; first < quads.size();) {
+    const Texture* texture = quads[first].texture;
     size_t end = first + 1;
-    while (end < quads.size() && quads[end].texture == quads[first].texture) ++end;
-    const Texture* t = quads[first].texture;
-    glBindTexture(GL_TEXTURE_2D, t ? s_.textures.Get(*t, s_.frameNumber) : s_.white);
+    for (; end < quads.size(); ++end) {
+      const Texture* next = quads[end].texture;
+      if (next && texture && next != texture) break;
+      if (!texture) texture = next;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture ? s_.textures.Get(*texture, s_.frameNumber) : s_.white);
     glDrawArrays(GL_TRIANGLES, GLint(first * 6), GLsizei((end - first) * 6));
     ++stats_.drawCalls;
     first = end;
@@ -596,9 +615,9 @@ bool Graphics::Init(std::string& error) {
   s.sprite = MakeSpriteTexture();
   GLuint buffers[4];
   glGenBuffers(4, buffers);
-  s.instanceBuffer = buffers[0];
-  s.particleBuffer = buffers[1];
-  s.overlayBuffer = buffers[2];
+  s.instanceBuffer.id = buffers[0];
+  s.particleBuffer.id = buffers[1];
+  s.overlayBuffer.id = buffers[2];
   s.quadCorners = buffers[3];
   GLuint arrays[3];
   glGenVertexArrays(3, arrays);
@@ -612,7 +631,7 @@ bool Graphics::Init(std::string& error) {
   glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
   glEnableVertexAttribArray(kAttrCorner);
   glVertexAttribPointer(kAttrCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, s.particleBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, s.particleBuffer.id);
   const auto particleStride = GLsizei(sizeof(ParticleVertex));
   glEnableVertexAttribArray(kAttrParticle);
   glVertexAttribPointer(kAttrParticle, 4, GL_FLOAT, GL_FALSE, particleStride, nullptr);
@@ -623,14 +642,16 @@ bool Graphics::Init(std::string& error) {
   glVertexAttribDivisor(kAttrParticleColor, 1);
 
   glBindVertexArray(s.overlayVao);
-  glBindBuffer(GL_ARRAY_BUFFER, s.overlayBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, s.overlayBuffer.id);
   const auto overlayStride = GLsizei(sizeof(OverlayVertex));
-  for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+  for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, overlayStride, nullptr);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, overlayStride,
                         reinterpret_cast<const void*>(offsetof(OverlayVertex, uv)));
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, overlayStride,
                         reinterpret_cast<const void*>(offsetof(OverlayVertex, color)));
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, overlayStride,
+                        reinterpret_cast<const void*>(offsetof(OverlayVertex, textured)));
   glBindVertexArray(0);
 
   // Left-handed world: faces wound outwards turn clockwise on screen.
@@ -681,6 +702,10 @@ void Graphics::Render() {
   for (const Camera* camera : s.cameras) drawer.DrawCamera(*camera, frameBuffer, width, height);
   drawer.DrawOverlay(frameBuffer, width, height);
   stats_.texelsUploaded = s.textures.UploadedTexels() - texelsBefore;
+}
+
+void Graphics::WaitForGpu() const {
+  glFinish();
 }
 
 void Graphics::ReadPixels(std::vector<uint8_t>& rgba) const {

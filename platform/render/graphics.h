@@ -48,6 +48,8 @@ class Graphics : public SceneModule {
   int FrameWidth() const { return frameWidth_; }
   int FrameHeight() const { return frameHeight_; }
   const GraphicsStats& Stats() const { return stats_; }
+  // Blocks until the GPU has finished the frame: for timing it, not for drawing.
+  void WaitForGpu() const;
 
  private:
   bool Init(std::string& error);

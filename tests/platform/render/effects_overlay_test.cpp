@@ -108,6 +108,7 @@ TEST_F(RenderTest, OverlayQuadsGoOnTopInOrderFromTheBottomLeft) {
   EXPECT_TRUE(Near(At(36, 36), {0, 1, 0, 1}));  // textured, over the box
   EXPECT_TRUE(Near(At(44, 36), kSky));          // the glyph's transparent half
   EXPECT_EQ(graphics().Stats().overlayQuads, 3);
+  EXPECT_EQ(graphics().Stats().drawCalls, 2);  // the box, and the quads: plain ones join any run
 }
 
 }  // namespace
