@@ -25,6 +25,14 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
     error = std::string("SDL's offscreen video driver did not start: ") + SDL_GetError();
     return nullptr;
   }
+  // Loaded once more than the window needs, so the GL library stays for the rest of the
+  // process: Mesa's driver is slow to load again for the next context, and its one-time
+  // allocations read as leaks at exit (to the sanitizers) once it has been unloaded.
+  static const bool kLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  if (!kLibraryLoaded) {
+    error = std::string("no OpenGL library for the offscreen driver: ") + SDL_GetError();
+    return nullptr;
+  }
   std::unique_ptr<OffscreenContext> made(new OffscreenContext);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -44,10 +52,10 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
   return made;
 }
 
+// SDL's video stays up, and with it the GL library (see Create).
 OffscreenContext::~OffscreenContext() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::string OffscreenContext::RendererName() const {
