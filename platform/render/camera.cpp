@@ -22,6 +22,15 @@ void Camera::Fields(FieldVisitor& v) {
   v("viewport", viewport);
 }
 
+Camera* Camera::Main(Scene& scene) {
+  Camera* main = nullptr;
+  for (Camera* camera : RenderWorld::Of(scene).cameras) {
+    if (!camera->node().CompareTag("MainCamera")) continue;
+    if (!main || camera->depth < main->depth) main = camera;
+  }
+  return main;
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
   float far = std::max(farClip, nearClip * 1.001f);
   if (orthographic) {

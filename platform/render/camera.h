@@ -42,6 +42,10 @@ class Camera : public Component {
 
   void Fields(FieldVisitor& v) override;
 
+  // The scene's main camera: the live camera on a node tagged "MainCamera" (of several, the
+  // one drawn first), or null.
+  static Camera* Main(Scene& scene);
+
   // For a target of that aspect (width / height of the viewport).
   Mat4 ProjectionMatrix(float aspect) const;
   // World to camera space: the node's world transform inverted (+z stays forward).

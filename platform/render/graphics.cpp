@@ -692,9 +692,14 @@ void Graphics::Render() {
   drawer.CollectParticles();
 
   RenderWorld& world = RenderWorld::Of(scene_);
+  // By depth; equal depths keep their order. An insertion sort: there are a few cameras, and
+  // unlike std::stable_sort it needs no buffer.
   s.cameras.assign(world.cameras.begin(), world.cameras.end());
-  std::stable_sort(s.cameras.begin(), s.cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  for (size_t i = 1; i < s.cameras.size(); ++i) {
+    for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j) {
+      std::swap(s.cameras[j], s.cameras[j - 1]);
+    }
+  }
   if (s.cameras.empty()) {
     // Nothing looks at the world: the frame is black rather than last frame's leftovers.
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
