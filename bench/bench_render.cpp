@@ -3,8 +3,12 @@
 // with its own colour, plus a full overlay of UI quads. Timed to the GPU's finish.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/camera.h"
@@ -20,6 +24,21 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
+// Every C++ allocation of the process, counted, so a frame can show it makes none.
+std::atomic<long> gAllocations{0};
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
 namespace ink {
 namespace {
 
@@ -34,7 +53,7 @@ struct RenderBench {
   Texture glyphs{64, 64, 0xffffffffu};
   std::string error;
 
-  explicit RenderBench(int objects) {
+  RenderBench(int objects, bool boxesOnly) {
     context = OffscreenContext::Create(error);
     if (!context) return;
     scene = std::make_unique<Scene>(SceneOptions{.logToStderr = false});
@@ -42,12 +61,12 @@ struct RenderBench {
     Screen::Of(*scene).height = 960;
     graphics = Graphics::Attach(*scene, RenderTarget::Offscreen, error);
     if (!graphics) return;
-    BuildWorld(objects);
+    BuildWorld(objects, boxesOnly);
     BuildOverlay();
   }
   ~RenderBench() { scene.reset(); }  // before the context
 
-  void BuildWorld(int objects) {
+  void BuildWorld(int objects, bool boxesOnly) {
     NodeRef camera = scene->CreateNode("Camera");
     scene->Get(camera)->SetLocalPosition({0, 10, -8});
     scene->Get(camera)->SetLocalRotation(Euler(35, 0, 0));
@@ -56,7 +75,7 @@ struct RenderBench {
     scene->Get(light)->SetLocalRotation(Euler(50, -30, 0));
     scene->AddComponent<Light>(light);
     for (const char* name : {"box", "sphere", "capsule", "cylinder"}) {
-      meshes.push_back(BuiltinMesh(name));
+      if (!boxesOnly || name == std::string_view("box")) meshes.push_back(BuiltinMesh(name));
     }
     for (ShaderKind kind : {ShaderKind::Lit, ShaderKind::Fog, ShaderKind::Unlit}) {
       auto m = std::make_shared<Material>();
@@ -91,23 +110,36 @@ struct RenderBench {
 };
 
 void BM_RenderFrame(benchmark::State& state) {
-  RenderBench bench(int(state.range(0)));
+  RenderBench bench(int(state.range(0)), state.range(1) != 0);
   if (!bench.graphics) {
     state.SkipWithError(("no renderer: " + bench.error).c_str());
     return;
   }
-  bench.graphics->Render();  // uploads outside the measured frames
-  bench.graphics->WaitForGpu();
-  for (auto _ : state) {
+  for (int warmUp = 0; warmUp < 3; ++warmUp) {  // uploads and list growth happen here
     bench.graphics->Render();
     bench.graphics->WaitForGpu();
   }
+  long allocations = 0;
+  for (auto _ : state) {
+    long before = gAllocations.load(std::memory_order_relaxed);
+    bench.graphics->Render();
+    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    bench.graphics->WaitForGpu();
+  }
+  state.counters["allocsPerFrame"] = double(allocations) / double(state.iterations());
   const GraphicsStats& stats = bench.graphics->Stats();
   state.counters["drawn"] = stats.objects;
   state.counters["drawCalls"] = stats.drawCalls;
   state.counters["overlayQuads"] = stats.overlayQuads;
 }
-BENCHMARK(BM_RenderFrame)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+// Arguments: objects, and 1 for boxes only (12 triangles each, against a few hundred for the
+// round shapes: the software rasteriser's cost follows the triangles).
+BENCHMARK(BM_RenderFrame)
+    ->ArgNames({"objects", "boxesOnly"})
+    ->Args({500, 0})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ink
