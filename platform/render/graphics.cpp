@@ -235,6 +235,7 @@ struct GraphicsState {
   OverlayProgram overlayProgram;
   std::vector<std::pair<std::string, EffectProgram>> effectPrograms;
   std::set<std::string, std::less<>> reportedEffects;
+  std::set<std::string, std::less<>> reportedTextures;
 
   MeshCache meshes;
   TextureCache textures;
@@ -309,6 +310,7 @@ class FrameDrawer {
   void DrawParticles(const View& view);
   bool RunEffect(ImageEffect& effect, const View& view, GLuint frameBuffer, int width, int height);
   const EffectProgram* Effect(std::string_view name);
+  void ReportUnknownTexture(const std::string& name);
 
   Scene& scene_;
   GraphicsState& s_;
@@ -326,6 +328,7 @@ void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t 
   item.slot = uint32_t(slot);
   item.shader = uint32_t(material.shader);
   item.texture = material.image ? s_.textures.Get(*material.image, s_.frameNumber) : s_.white;
+  if (!material.image && !material.texture.empty()) ReportUnknownTexture(material.texture);
   item.mesh = &s_.meshes.Get(mesh, s_.frameNumber);
   item.blended = blended;
   item.centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.0f));
@@ -443,6 +446,15 @@ void FrameDrawer::DrawParticles(const View& view) {
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(s_.particles.size()));
   glBindVertexArray(0);
   ++stats_.drawCalls;
+}
+
+// Textures reach materials at run time only (`image`); a name in content has nothing to
+// resolve to, which the content's author should hear of once rather than see nothing.
+void FrameDrawer::ReportUnknownTexture(const std::string& name) {
+  if (s_.reportedTextures.contains(name)) return;
+  s_.reportedTextures.insert(name);
+  scene_.log().Warning("render", "no texture \"" + name + "\" (a material's texture comes " +
+                                     "from its image at run time); drawn untextured");
 }
 
 // The effect's program, built on first use; an unknown name is reported once and shows the

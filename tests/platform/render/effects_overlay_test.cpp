@@ -66,15 +66,22 @@ TEST_F(RenderTest, PixelationShowsEachCellInTheColourAtItsCentre) {
   EXPECT_TRUE(Near(At(34, 2), kRed));
 }
 
-TEST_F(RenderTest, AnUnknownEffectShaderIsReportedOnceAndTheImageShownUnchanged) {
+TEST_F(RenderTest, UnknownShadersAndTexturesAreReportedOnceAndDrawnWithout) {
   Camera& camera = AddCamera(kSky);
   scene().AddComponent<ImageEffect>(camera.NodeHandle(),
                                     [](ImageEffect& e) { e.shader = "sepia"; });
+  auto brick = std::make_shared<Material>();
+  brick->shader = ShaderKind::Unlit;
+  brick->color = kRed;
+  brick->texture = "brick";
+  AddMesh("box", {brick});
   LogCapture log(scene().log());
   Draw();
   Draw();
-  EXPECT_TRUE(Near(Centre(), kSky));
+  EXPECT_TRUE(Near(At(2, 2), kSky));
+  EXPECT_TRUE(Near(Centre(), kRed));
   EXPECT_EQ(log.Count(LogLevel::Error, "no effect shader \"sepia\""), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "no texture \"brick\""), 1);
 }
 
 // An overlay camera that draws over the main one without clearing keeps the main image even
