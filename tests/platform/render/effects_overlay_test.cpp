@@ -26,6 +26,20 @@ TEST_F(RenderTest, AnInvertEffectInvertsTheCamerasImage) {
   EXPECT_TRUE(Near(At(2, 2), {0.8f, 0.6f, 0.4f, 1}));
 }
 
+TEST_F(RenderTest, AnEffectOnAViewportChangesThatPartOfTheFrameOnly) {
+  AddCamera(kSky);
+  Camera& right = AddCamera(kSky);
+  right.viewport = {0.5f, 0.0f, 0.5f, 1.0f};
+  right.depth = 1;
+  scene().AddComponent<ImageEffect>(right.NodeHandle(),
+                                    [](ImageEffect& e) { e.shader = "invert"; });
+  AddMesh("box", {test::MakeMaterial(kRed)});
+  Draw();
+  EXPECT_TRUE(Near(At(2, 32), kSky));
+  EXPECT_TRUE(Near(At(62, 32), {0.8f, 0.6f, 0.4f, 1}));
+  EXPECT_TRUE(Near(At(48, 32), {0, 1, 1, 1}));  // the box, centred in the right half
+}
+
 TEST_F(RenderTest, TheImageHookChoosesTheShaderAndItsPropertiesEachFrame) {
   Camera& camera = AddCamera(kSky);
   int calls = 0;
