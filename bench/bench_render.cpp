@@ -27,15 +27,16 @@
 // Every C++ allocation of the process, counted, so a frame can show it makes none.
 std::atomic<long> gAllocations{0};
 
-void* operator new(std::size_t size) {
+// Out of line: inlined, GCC takes the free() of memory from this new for a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 
