@@ -1,0 +1,389 @@
+#include "platform/render/frame_drawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include "platform/render/camera.h"
+#include "platform/render/image_effect.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_emitter.h"
+#include "platform/render/render_world.h"
+#include "platform/scene/node.h"
+#include "platform/services/log.h"
+
+namespace ink {
+namespace {
+
+bool SameBatch(const DrawItem& a, const DrawItem& b) {
+  return a.slot == b.slot && a.shader == b.shader && a.texture == b.texture && a.mesh == b.mesh;
+}
+
+bool BatchOrder(const DrawItem& a, const DrawItem& b) {
+  if (a.slot != b.slot) return a.slot < b.slot;
+  if (a.shader != b.shader) return a.shader < b.shader;
+  if (a.texture != b.texture) return a.texture < b.texture;
+  return a.mesh < b.mesh;
+}
+
+CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight) {
+  CameraView v;
+  const ViewportRect& r = camera.viewport;
+  int x0 = std::clamp(int(std::lround(r.x * float(screenWidth))), 0, screenWidth);
+  int y0 = std::clamp(int(std::lround(r.y * float(screenHeight))), 0, screenHeight);
+  int x1 = std::clamp(int(std::lround((r.x + r.width) * float(screenWidth))), 0, screenWidth);
+  int y1 = std::clamp(int(std::lround((r.y + r.height) * float(screenHeight))), 0, screenHeight);
+  v.x = x0;
+  v.y = y0;
+  v.width = x1 - x0;
+  v.height = y1 - y0;
+  if (v.width <= 0 || v.height <= 0) return v;
+  v.viewProjection =
+      camera.ProjectionMatrix(float(v.width) / float(v.height)) * camera.ViewMatrix();
+  const Node& n = camera.node();
+  v.position = n.Position();
+  v.forward = n.Forward();
+  v.right = n.Right();
+  v.up = n.Up();
+  // Gribb and Hartmann: each plane is a sum or difference of the matrix's rows.
+  Mat4 t = glm::transpose(v.viewProjection);
+  v.planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (Vec4& p : v.planes) p /= glm::length(Vec3(p));
+  return v;
+}
+
+float BoundingRadius(const Mesh& mesh, const Mat4& model) {
+  float extent = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f;
+  float scale = std::max(
+      {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  return extent * scale;
+}
+
+Mat4 TrsMatrix(Vec3 position, Quat rotation, Vec3 scale) {
+  Mat4 m = glm::mat4_cast(rotation);
+  m[0] *= scale.x;
+  m[1] *= scale.y;
+  m[2] *= scale.z;
+  m[3] = Vec4(position, 1.0f);
+  return m;
+}
+
+void PointInstanceAttributes(size_t firstInstance) {
+  const auto stride = GLsizei(sizeof(Instance));
+  auto at = [&](size_t offset) {
+    return reinterpret_cast<const void*>(firstInstance * sizeof(Instance) + offset);
+  };
+  for (GLuint c = 0; c < 4; ++c) {
+    glVertexAttribPointer(kAttrModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(Instance, model) + c * sizeof(Vec4)));
+  }
+  for (GLuint c = 0; c < 3; ++c) {
+    glVertexAttribPointer(kAttrNormalMatrix + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(Instance, normalMatrix) + c * sizeof(Vec3)));
+  }
+  glVertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+  glVertexAttribPointer(kAttrEmission, 4, GL_FLOAT, GL_FALSE, stride,
+                        at(offsetof(Instance, emission)));
+}
+
+Lighting LightingOf(const RenderWorld& world) {
+  Lighting l;
+  if (world.lights.empty()) return l;
+  const Light& light = *world.lights.front();
+  l.direction = light.node().Forward();
+  l.color = Vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
+  l.ambient = {light.ambientColor.r, light.ambientColor.g, light.ambientColor.b};
+  l.fogColor = {light.fogColor.r, light.fogColor.g, light.fogColor.b};
+  l.fogRange = {light.fogStart, light.fogEnd};
+  return l;
+}
+
+}  // namespace
+
+FrameDrawer::FrameDrawer(Scene& scene, GraphicsState& s, GraphicsStats& stats)
+    : scene_(scene), s_(s), stats_(stats), world_(RenderWorld::Of(scene)) {}
+
+void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t slot,
+                      const Mat4& model) {
+  if (!mesh || mesh->indices.empty()) return;
+  bool blended = material.color.a < 1.0f;
+  std::vector<DrawItem>& list = blended ? s_.blended : s_.opaque;
+  DrawItem& item = list.emplace_back();
+  item.slot = uint32_t(slot);
+  item.shader = uint32_t(material.shader);
+  item.texture = material.image ? s_.textures.Get(*material.image, s_.frameNumber) : s_.white;
+  if (!material.image && !material.texture.empty()) ReportUnknownTexture(material.texture);
+  item.mesh = &s_.meshes.Get(mesh, s_.frameNumber);
+  item.blended = blended;
+  item.centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.0f));
+  item.radius = BoundingRadius(*mesh, model);
+  item.instance.model = model;
+  item.instance.normalMatrix = glm::inverseTranspose(glm::mat3(model));
+  item.instance.color = material.color;
+  item.instance.emission = material.emissionColor;
+}
+
+void FrameDrawer::CollectGeometry() {
+  s_.opaque.clear();
+  s_.blended.clear();
+  lighting_ = LightingOf(world_);
+  for (const MeshRenderer* r : world_.meshRenderers) {
+    // A mesh with more slots than parts is drawn once per slot: scenery shows its fog
+    // material and then its window fog over it.
+    size_t slots = std::max<size_t>(r->MaterialCount(), 1);
+    const Mat4& model = r->node().LocalToWorld();
+    for (size_t slot = 0; slot < slots; ++slot) Add(r->mesh, r->CurrentMaterial(slot), slot, model);
+  }
+  for (const BodyPartRenderer* r : world_.bodyPartRenderers) {
+    for (const BodyPart& part : r->parts) {
+      const Node* bone = scene_.Get(part.bone);
+      if (!bone) continue;
+      Mat4 model = bone->LocalToWorld() * TrsMatrix(part.position, part.rotation, part.scale);
+      Add(part.mesh, r->CurrentMaterial(size_t(std::max(part.material, 0))), 0, model);
+    }
+  }
+  std::sort(s_.opaque.begin(), s_.opaque.end(), BatchOrder);
+}
+
+// The emitter's implementation (and with it its type information, which UBSan's type check
+// reads) comes with the paint module; until that is linked in, this read skips the check.
+// Remove the attribute once particle_emitter.cpp is in the build.
+[[gnu::no_sanitize("vptr")]] void FrameDrawer::CollectParticles() {
+  s_.particles.clear();
+  for (const ParticleEmitter* emitter : world_.particleEmitters) {
+    for (const Particle& p : emitter->Particles()) {
+      if (p.size <= 0.0f || p.color.a <= 0.0f) continue;
+      s_.particles.push_back({Vec4(p.position, p.size), p.color});
+    }
+  }
+  stats_.particles = int(s_.particles.size());
+  if (!s_.particles.empty()) s_.particleBuffer.Upload(s_.particles);
+}
+
+void FrameDrawer::UseView(const CameraView& view) {
+  for (const MeshProgram& p : s_.meshPrograms) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+    glUniform3fv(p.lightDirection, 1, &lighting_.direction[0]);
+    glUniform3fv(p.lightColor, 1, &lighting_.color[0]);
+    glUniform3fv(p.ambient, 1, &lighting_.ambient[0]);
+    glUniform3fv(p.cameraPosition, 1, &view.position[0]);
+    glUniform3fv(p.fogColor, 1, &lighting_.fogColor[0]);
+    glUniform2fv(p.fogRange, 1, &lighting_.fogRange[0]);
+  }
+}
+
+// Packs what the view sees into the instance buffer in list order (blended items back to
+// front), then draws each run of one shader, texture and mesh as one instanced call.
+void FrameDrawer::DrawItems(const std::vector<DrawItem>& items, const CameraView& view,
+                            bool blended) {
+  std::vector<uint32_t>& visible = s_.visible;
+  visible.clear();
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    if (view.Sees(items[i].centre, items[i].radius)) visible.push_back(i);
+  }
+  if (visible.empty()) return;
+  if (blended) {
+    s_.depths.resize(items.size());
+    for (uint32_t i : visible)
+      s_.depths[i] = glm::dot(items[i].centre - view.position, view.forward);
+    std::sort(visible.begin(), visible.end(),
+              [&](uint32_t a, uint32_t b) { return s_.depths[a] > s_.depths[b]; });
+  }
+  s_.instances.clear();
+  for (uint32_t i : visible) s_.instances.push_back(items[i].instance);
+  s_.instanceBuffer.Upload(s_.instances);
+  stats_.objects += int(visible.size());
+
+  uint32_t shader = UINT32_MAX;
+  GLuint texture = UINT32_MAX;
+  for (size_t first = 0; first < visible.size();) {
+    const DrawItem& item = items[visible[first]];
+    size_t end = first + 1;
+    while (end < visible.size() && SameBatch(item, items[visible[end]])) ++end;
+    if (item.shader != shader) {
+      shader = item.shader;
+      glUseProgram(s_.meshPrograms[shader].id);
+    }
+    if (item.texture != texture) {
+      texture = item.texture;
+      glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    glBindVertexArray(item.mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s_.instanceBuffer.id);
+    PointInstanceAttributes(first);
+    glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            GLsizei(end - first));
+    ++stats_.drawCalls;
+    first = end;
+  }
+  glBindVertexArray(0);
+}
+
+void FrameDrawer::DrawParticles(const CameraView& view) {
+  if (s_.particles.empty()) return;
+  glUseProgram(s_.particleProgram.id);
+  glUniformMatrix4fv(s_.particleProgram.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+  glUniform3fv(s_.particleProgram.cameraRight, 1, &view.right[0]);
+  glUniform3fv(s_.particleProgram.cameraUp, 1, &view.up[0]);
+  glBindTexture(GL_TEXTURE_2D, s_.sprite);
+  glBindVertexArray(s_.particleVao);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(s_.particles.size()));
+  glBindVertexArray(0);
+  ++stats_.drawCalls;
+}
+
+// Textures reach materials at run time only (`image`); a name in content has nothing to
+// resolve to, which the content's author should hear of once rather than see nothing.
+void FrameDrawer::ReportUnknownTexture(const std::string& name) {
+  if (s_.reportedTextures.contains(name)) return;
+  s_.reportedTextures.insert(name);
+  scene_.log().Warning("render", "no texture \"" + name + "\" (a material's texture comes " +
+                                     "from its image at run time); drawn untextured");
+}
+
+// The effect's program, built on first use; an unknown name is reported once and shows the
+// image unchanged.
+const EffectProgram* FrameDrawer::Effect(std::string_view name) {
+  if (name.empty()) name = "copy";
+  for (auto& [n, p] : s_.effectPrograms) {
+    if (n == name) return &p;
+  }
+  if (!s_.reportedEffects.contains(name)) {
+    EffectProgram program;
+    std::string error;
+    if (BuildEffectProgram(name, program, error)) {
+      s_.effectPrograms.emplace_back(std::string(name), program);
+      return &s_.effectPrograms.back().second;
+    }
+    scene_.log().Error("render", error + "; the image is shown unchanged");
+    s_.reportedEffects.emplace(name);
+  }
+  return name == "copy" ? nullptr : Effect("copy");
+}
+
+// Copies the camera's image from the effect target to the frame through the effect's shader.
+bool FrameDrawer::RunEffect(ImageEffect& effect, const CameraView& view, GLuint frameBuffer,
+                            int width, int height) {
+  if (effect.onRenderImage) effect.onRenderImage(effect);
+  const EffectProgram* program = Effect(effect.shader);
+  if (!program) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+  glViewport(view.x, view.y, view.width, view.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(program->id);
+  glUniform2f(program->imageSize, float(width), float(height));
+  glUniform4f(program->uvRect, float(view.x) / float(width), float(view.y) / float(height),
+              float(view.width) / float(width), float(view.height) / float(height));
+  for (const auto& [name, value] : effect.properties) {
+    GLint location = glGetUniformLocation(program->id, name.c_str());
+    if (location >= 0) glUniform1f(location, value);
+  }
+  glBindTexture(GL_TEXTURE_2D, s_.effect.color);
+  glBindVertexArray(s_.effectVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  ++stats_.drawCalls;
+  return true;
+}
+
+void FrameDrawer::DrawCamera(const Camera& camera, GLuint frameBuffer, int width, int height) {
+  CameraView view = MakeView(camera, width, height);
+  if (view.width <= 0 || view.height <= 0) return;
+  ImageEffect* effect = camera.node().GetComponent<ImageEffect>();
+  if (effect && !effect->IsLive()) effect = nullptr;
+
+  GLuint target = frameBuffer;
+  if (effect) {
+    s_.effect.Resize(width, height);
+    target = s_.effect.framebuffer;
+    if (camera.clear != CameraClear::SolidColor) {
+      // The camera draws over what is already there, so its image starts as the frame.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+      glBlitFramebuffer(view.x, view.y, view.x + view.width, view.y + view.height, view.x, view.y,
+                        view.x + view.width, view.y + view.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(view.x, view.y, view.width, view.height);
+  glScissor(view.x, view.y, view.width, view.height);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  GLbitfield clear = 0;
+  if (camera.clear == CameraClear::SolidColor) {
+    const Rgba& c = camera.backgroundColor;
+    glClearColor(c.r, c.g, c.b, c.a);
+    clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+  } else if (camera.clear == CameraClear::DepthOnly || effect) {
+    clear = GL_DEPTH_BUFFER_BIT;
+  }
+  if (clear) glClear(clear);
+  glDisable(GL_SCISSOR_TEST);
+
+  UseView(view);
+  glEnable(GL_DEPTH_TEST);
+  // Equal depth passes, so a later slot's material shows over an earlier one's.
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  DrawItems(s_.opaque, view, false);
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawItems(s_.blended, view, true);
+  glDisable(GL_CULL_FACE);
+  DrawParticles(view);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+
+  if (effect) RunEffect(*effect, view, frameBuffer, width, height);
+}
+
+void FrameDrawer::DrawOverlay(GLuint frameBuffer, int width, int height) {
+  const std::vector<OverlayQuad>& quads = world_.overlay.Quads();
+  stats_.overlayQuads = int(quads.size());
+  if (quads.empty()) return;
+  s_.overlay.clear();
+  for (const OverlayQuad& q : quads) {
+    float t = q.texture ? 1.0f : 0.0f;
+    OverlayVertex a{q.min, q.uvMin, q.color, t}, c{q.max, q.uvMax, q.color, t};
+    OverlayVertex b{{q.max.x, q.min.y}, {q.uvMax.x, q.uvMin.y}, q.color, t};
+    OverlayVertex d{{q.min.x, q.max.y}, {q.uvMin.x, q.uvMax.y}, q.color, t};
+    s_.overlay.insert(s_.overlay.end(), {a, b, c, a, c, d});
+  }
+  s_.overlayBuffer.Upload(s_.overlay);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(s_.overlayProgram.id);
+  glUniform2f(s_.overlayProgram.screenSize, float(width), float(height));
+  glBindVertexArray(s_.overlayVao);
+  // Quads keep their order; a run of quads using one texture, plain ones among them, goes in
+  // one call.
+  for (size_t first = 0; first < quads.size();) {
+    const Texture* texture = quads[first].texture;
+    size_t end = first + 1;
+    for (; end < quads.size(); ++end) {
+      const Texture* next = quads[end].texture;
+      if (next && texture && next != texture) break;
+      if (!texture) texture = next;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture ? s_.textures.Get(*texture, s_.frameNumber) : s_.white);
+    glDrawArrays(GL_TRIANGLES, GLint(first * 6), GLsizei((end - first) * 6));
+    ++stats_.drawCalls;
+    first = end;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace ink

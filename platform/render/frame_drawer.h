@@ -1,0 +1,72 @@
+// One frame's drawing: the render world's renderers become draw lists, every camera draws
+// them into its viewport (through an off-screen image when it has a post effect), and the
+// overlay goes on top. Internal to the renderer; made afresh each frame over its state.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/graphics.h"
+#include "platform/render/graphics_state.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace ink {
+
+class Camera;
+class ImageEffect;
+class RenderWorld;
+
+// A camera's view of the frame: its pixel rectangle and matrices.
+struct CameraView {
+  int x = 0, y = 0, width = 0, height = 0;
+  Mat4 viewProjection{1.0f};
+  Vec3 position{0.0f}, forward{0.0f, 0.0f, 1.0f}, right{1.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+  std::array<Vec4, 6> planes;  // inward-facing frustum planes
+
+  bool Sees(Vec3 centre, float radius) const {
+    for (const Vec4& p : planes) {
+      if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    }
+    return true;
+  }
+};
+
+// The frame's light, or none: a scene without a light shows lit materials at full ambient.
+struct Lighting {
+  Vec3 direction{0.0f, -1.0f, 0.0f};
+  Vec3 color{0.0f};
+  Vec3 ambient{1.0f};
+  Vec3 fogColor{0.0f};
+  Vec2 fogRange{0.0f};
+};
+
+class FrameDrawer {
+ public:
+  FrameDrawer(Scene& scene, GraphicsState& s, GraphicsStats& stats);
+
+  void CollectGeometry();
+  void CollectParticles();
+  void DrawCamera(const Camera& camera, GLuint frameBuffer, int width, int height);
+  void DrawOverlay(GLuint frameBuffer, int width, int height);
+
+ private:
+  void Add(const Asset<Mesh>& mesh, const Material& material, size_t slot, const Mat4& model);
+  void UseView(const CameraView& view);
+  void DrawItems(const std::vector<DrawItem>& items, const CameraView& view, bool blended);
+  void DrawParticles(const CameraView& view);
+  bool RunEffect(ImageEffect& effect, const CameraView& view, GLuint frameBuffer, int width,
+                 int height);
+  const EffectProgram* Effect(std::string_view name);
+  void ReportUnknownTexture(const std::string& name);
+
+  Scene& scene_;
+  GraphicsState& s_;
+  GraphicsStats& stats_;
+  RenderWorld& world_;
+  Lighting lighting_;
+};
+
+}  // namespace ink
