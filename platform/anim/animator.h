@@ -1,6 +1,7 @@
 // Plays a character's clips by state name ("Run", "Dance") on the bone nodes below its own
 // node. While enabled and live it writes the bones' local transforms once a frame, after
-// LateUpdate; disabled, it leaves them to whoever else moves them (the ragdoll).
+// LateUpdate, whether or not the bone nodes are active (a ragdoll's bones wait inactive);
+// disabled, it leaves them to whoever else moves them (the ragdoll).
 #pragma once
 
 #include <set>
