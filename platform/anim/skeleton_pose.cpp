@@ -1,5 +1,6 @@
 #include "platform/anim/skeleton_pose.h"
 
+#include "platform/physics/rigid_body.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -23,6 +24,10 @@ void SkeletonPose::Restore(Scene& scene) const {
     if (!node) continue;
     node->SetLocalPosition(bone.position);
     node->SetLocalRotation(bone.rotation);
+    if (RigidBody* body = node->GetComponent<RigidBody>()) {
+      body->SetVelocity(Vec3(0.0f));
+      body->SetAngularVelocity(Vec3(0.0f));
+    }
   }
 }
 
