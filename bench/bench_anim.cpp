@@ -1,5 +1,6 @@
 // Per-frame cost of the animation pass: shipped humanoids running their clips (the Run state
-// and a level's worth of mixed states mid cross-fade), and the pose restore of a reset.
+// and a level's worth of mixed states mid cross-fade), the pose restore of a reset, and whole
+// frames with ragdolls falling.
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
 #include "platform/content/template.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/scene/scene.h"
 #include "platform/services/log.h"
 
@@ -87,5 +90,41 @@ void BM_RestoreSkeletonPose(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(pose.Bones().size()));
 }
 BENCHMARK(BM_RestoreSkeletonPose)->Unit(benchmark::kNanosecond);
+
+// Dead soldiers thrown every second, so the bodies never settle and sleep: the worst case.
+void BM_FrameWithFallingRagdolls(benchmark::State& state) {
+  Crowd crowd(int(state.range(0)));
+  ink::NodeRef floor = crowd.scene.CreateNode("Floor");
+  crowd.scene.Get(floor)->SetLocalPosition({0.0f, -0.5f, 0.0f});
+  crowd.scene.AddComponent<ink::BoxCollider>(floor, [](ink::BoxCollider& box) {
+    box.size = {200, 1, 200};
+  });
+  std::vector<ink::SkeletonPose> poses(crowd.characters.size());
+  for (size_t i = 0; i < crowd.characters.size(); ++i) {
+    ink::Node& root = *crowd.scene.Get(crowd.characters[i]);
+    root.SetLocalPosition({3.0f * float(i), 0.0f, 0.0f});
+    poses[i].Record(crowd.scene, root.Find("Hips"));
+    crowd.AnimatorOf(i).SetEnabled(false);
+    crowd.scene.Get(root.Find("Hips"))->SetActive(true);
+  }
+  long frame = 0;
+  for (auto _ : state) {
+    if (frame++ % 60 == 0) {
+      for (size_t i = 0; i < crowd.characters.size(); ++i) {
+        ink::Node& hips = *crowd.scene.Get(crowd.scene.Get(crowd.characters[i])->Find("Hips"));
+        poses[i].Restore(crowd.scene);
+        hips.GetComponent<ink::RigidBody>()->AddForce({40.0f, 80.0f, 0.0f},
+                                                      ink::ForceMode::Impulse);
+      }
+    }
+    crowd.scene.Tick(kFrame);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameWithFallingRagdolls)
+    ->ArgName("ragdolls")
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
