@@ -52,9 +52,8 @@ class RagdollTest : public ShippedContentFixture {
   SkeletonPose pose;
 };
 
-TEST_F(RagdollTest, AnAnimatedCharacterHasNoBodiesInTheWorld) {
-  size_t bodies = Physics::Of(scene).BodyCount();
-  EXPECT_EQ(bodies, 1u);  // the floor
+TEST_F(RagdollTest, BodiesAndJointsExistOnlyWhileTheBoneRootIsActive) {
+  EXPECT_EQ(Physics::Of(scene).BodyCount(), 1u);  // the floor
   Hips().SetActive(true);
   EXPECT_EQ(Physics::Of(scene).BodyCount(), 1u + kHumanoidBones.size());
   for (const std::string& bone : kHumanoidBones) {
@@ -66,6 +65,9 @@ TEST_F(RagdollTest, AnAnimatedCharacterHasNoBodiesInTheWorld) {
       EXPECT_EQ(bone, "Hips");
     }
   }
+  Hips().SetActive(false);
+  EXPECT_EQ(Physics::Of(scene).BodyCount(), 1u);
+  EXPECT_FALSE(At(character, "Hips/Spine").GetComponent<Joint>()->IsConnected());
 }
 
 TEST_F(RagdollTest, APushOnThePelvisThrowsTheWholeBodyWhichHoldsTogetherAndLandsOnTheFloor) {
