@@ -77,7 +77,13 @@ void Animator::Bind() {
   for (size_t s = 0; s < states.size(); ++s) {
     const Clip* clip = states[s].clip.get();
     boundClips_[s] = clip;
-    if (!clip) continue;
+    if (FindState(states[s].name) != int(s)) {
+      Warn("two states named " + QuoteForMessage(states[s].name) + " (the first one plays)");
+    }
+    if (!clip) {
+      Warn("state " + QuoteForMessage(states[s].name) + " has no clip (it holds the rest pose)");
+      continue;
+    }
     for (const BoneTrack& track : clip->tracks) {
       NodeRef ref = node().Find(track.bone);
       Node* bone = scene().Get(ref);

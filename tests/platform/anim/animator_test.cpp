@@ -185,6 +185,26 @@ TEST_F(AnimatorTest, ADisabledAnimatorLeavesTheBonesAloneAndPicksUpItsStateWhenE
   }
 }
 
+TEST_F(AnimatorTest, StatesWithoutAClipOrWithATakenNameWarnWhenBound) {
+  Write("odd.json", R"({"name": "Rig", "components": [{"type": "Animator", "crossFade": 0,
+      "states": [{"name": "Swing", "clip": "asset:clips/swing"}, {"name": "Empty"},
+                 {"name": "Swing", "clip": "asset:clips/once"}]}], "children": [{"name": "Arm"}]})");
+  LogCapture logged(scene.log());
+  rig = scene.Instantiate(*Load("odd"));
+  Run(0.25f);
+  EXPECT_EQ(logged.Count(LogLevel::Warning,
+                         R"(Animator on /Rig: state "Empty" has no clip (it holds the rest pose))"),
+            1);
+  EXPECT_EQ(logged.Count(LogLevel::Warning,
+                         R"(Animator on /Rig: two states named "Swing" (the first one plays))"),
+            1);
+  EXPECT_LT(AngleTo("Arm", Euler(0, 45, 0)), 0.1f);
+  At<Animator>(rig)->Play("Empty");
+  Run(0.25f);
+  EXPECT_LT(AngleTo("Arm", kQuatIdentity), 0.1f);
+  EXPECT_EQ(logged.Lines().size(), 2u);
+}
+
 TEST_F(AnimatorTest, TracksOfMissingBonesWarnAndTheRestStillPlays) {
   Write("clips/tail.json", R"({"duration": 1, "loop": false, "tracks": [
       {"bone": "Tail", "keys": [{"time": 0, "rotation": [0, 0, 0]}]},
