@@ -69,4 +69,11 @@ void SetNavMeshDir(Content& content, std::string dir) {
       });
 }
 
+void RegisterNavMeshPlaceholders(Content& content) {
+  content.assets().RegisterLoader<NavMeshData>(
+      [](const std::string&) -> Result<Asset<NavMeshData>> {
+        return std::make_shared<const NavMeshData>();
+      });
+}
+
 }  // namespace ink

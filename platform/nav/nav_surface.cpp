@@ -28,7 +28,7 @@ void NavSurface::OnDisable() {
 
 bool NavSurface::Apply() {
   Navigation& navigation = Navigation::Of(scene());
-  if (!data) {
+  if (!data || data->tile.empty()) {
     navigation.ClearNavMesh(Scene::RefTo(*this));
     loaded_ = nullptr;
     return true;

@@ -15,8 +15,8 @@ class NavSurface final : public Component {
 
   void Fields(FieldVisitor& v) override { v("data", data); }
 
-  // Replaces the data; while live the navmesh switches to it at once (null drops it). False,
-  // with the reason in the log, when the data cannot become a navmesh.
+  // Replaces the data; while live the navmesh switches to it at once (null or empty data
+  // drops it). False, with the reason in the log, when the data cannot become a navmesh.
   bool SetData(Asset<NavMeshData> newData);
   // This surface's data is the scene's navmesh.
   bool IsLoaded() const;

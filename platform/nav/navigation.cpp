@@ -26,7 +26,9 @@ constexpr int kMaxPathPolys = 256;
 constexpr float kMinTurnSpeed = 0.1f;
 // An agent stopped by its stopping distance starts again once pushed this much further out.
 constexpr float kRestartMargin = 0.25f;
-constexpr unsigned char kAvoidanceQuality = 2;
+// The second of SetUpAvoidance's four settings: a hundred agents step in well under half a
+// millisecond, and the finer ones cost half as much again for steering nobody can tell apart.
+constexpr unsigned char kAvoidanceQuality = 1;
 
 struct DetourFree {
   void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
