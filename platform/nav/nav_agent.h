@@ -56,6 +56,7 @@ class NavAgent final : public Component {
   bool hasDestination_ = false;
   bool stopped_ = false;  // within stoppingDistance: the crowd holds it still
   int crowdIndex_ = -1;
+  bool toldCrowdFull_ = false;  // the log has said it waits for a place in the crowd
   // What the crowd was last told, to notice field changes.
   float appliedSpeed_ = -1.0f, appliedRadius_ = -1.0f, appliedHeight_ = -1.0f,
         appliedAcceleration_ = -1.0f;

@@ -7,6 +7,7 @@
 #include <Recast.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace ink {
@@ -43,6 +44,8 @@ Failure StepFailed(const char* step, const BakeContext& ctx) {
   return Failure{std::string("Recast failed at ") + step +
                  (ctx.errors.empty() ? std::string() : ": " + ctx.errors)};
 }
+
+static_assert(sizeof(Vec3) == 3 * sizeof(float), "Recast reads vertices as packed floats");
 
 Result<void> CheckInput(const NavBakeInput& input) {
   if (input.indices.size() % 3 != 0) {
@@ -206,11 +209,14 @@ Result<std::vector<uint8_t>> BakeNavMesh(const NavBakeInput& input) {
     return StepFailed("rcBuildPolyMesh", ctx);
   }
   if (pmesh->npolys == 0) {
+    const NavBakeSettings& s = input.settings;
+    char why[200];
+    std::snprintf(why, sizeof why,
+                  " triangles is floor an agent of radius %.2f m and height %.2f m can stand on "
+                  "(a floor slopes less than %.0f degrees and is wider than the agent)",
+                  s.agentRadius, s.agentHeight, s.agentMaxSlope);
     return Failure{"no walkable floor: none of the " + std::to_string(input.indices.size() / 3) +
-                   " triangles leaves room for an agent " +
-                   std::to_string(input.settings.agentRadius).substr(0, 4) + " m wide and " +
-                   std::to_string(input.settings.agentHeight).substr(0, 4) +
-                   " m tall to stand (floors must be flat enough and larger than the agent)"};
+                   why};
   }
   RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
   if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf.Value(), cfg.detailSampleDist,

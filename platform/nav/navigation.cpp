@@ -38,6 +38,8 @@ struct DetourFree {
 template <class T>
 using DetourPtr = std::unique_ptr<T, DetourFree>;
 
+static_assert(sizeof(Vec3) == 3 * sizeof(float), "Detour reads points as packed floats");
+
 const float* Raw(const Vec3& v) {
   return &v.x;
 }
@@ -85,9 +87,11 @@ Result<void> CheckTile(const std::vector<uint8_t>& tile) {
     total += sizes[i];
   }
   if (total != tile.size()) return Failure{"tile layout does not match its size"};
+  // Detour divides by the tile's width and depth.
   for (int a = 0; a < 3; ++a) {
-    if (!std::isfinite(h->bmin[a]) || !std::isfinite(h->bmax[a]) || h->bmin[a] > h->bmax[a]) {
-      return Failure{"tile bounds are not finite"};
+    if (!std::isfinite(h->bmin[a]) || !std::isfinite(h->bmax[a]) || h->bmin[a] > h->bmax[a] ||
+        (a != 1 && h->bmin[a] == h->bmax[a])) {
+      return Failure{"tile bounds are empty or not finite"};
     }
   }
 
@@ -352,10 +356,15 @@ bool Navigation::AddToCrowd(NavAgent& agent) {
   Vec3 position = agent.node().Position();
   int index = detour_->crowd->addAgent(Raw(position), &params);
   if (index < 0) {
-    scene_.log().Warning("nav", "the crowd is full (" + std::to_string(kMaxAgents) +
-                                    " agents): \"" + agent.node().Name() + "\" waits for a place");
+    if (!agent.toldCrowdFull_) {
+      scene_.log().Warning("nav", "the crowd is full (" + std::to_string(kMaxAgents) +
+                                      " agents): \"" + agent.node().Name() +
+                                      "\" waits for a place");
+    }
+    agent.toldCrowdFull_ = true;
     return false;
   }
+  agent.toldCrowdFull_ = false;
   agent.crowdIndex_ = index;
   agent.appliedSpeed_ = agent.speed;
   agent.appliedRadius_ = agent.radius;

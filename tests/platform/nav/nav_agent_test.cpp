@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/node.h"
+#include "platform/services/log.h"
 #include "tests/platform/nav/nav_fixture.h"
 
 namespace ink::test {
@@ -142,6 +143,24 @@ TEST_F(NavAgentTest, WarpMovesWithoutWalkingAndChangedSpeedTakesEffect) {
   agent.speed = 4.0f;
   Frames(60);
   EXPECT_NEAR(glm::length(agent.Velocity()), 4.0f, 0.1f);
+}
+
+TEST_F(NavAgentTest, AgentsPastTheCrowdsSizeWaitForAPlaceAndAreToldOnce) {
+  Surface(WalledFloor());
+  LogCapture said(scene.log());
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < Navigation::kMaxAgents + 2; ++i) {
+    agents.push_back(&Agent({-9.0f + 0.7f * float(i % 26), 0.0f, -9.0f + 0.7f * float(i / 26)}));
+  }
+  Frames(5);
+  EXPECT_EQ(navigation.CrowdCount(), Navigation::kMaxAgents);
+  EXPECT_EQ(navigation.WaitingCount(), 2);
+  EXPECT_EQ(said.Count(LogLevel::Warning, "the crowd is full"), 2);
+
+  agents.front()->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(navigation.CrowdCount(), Navigation::kMaxAgents);
+  EXPECT_EQ(navigation.WaitingCount(), 1);
 }
 
 }  // namespace
