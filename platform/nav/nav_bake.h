@@ -18,10 +18,11 @@ class Scene;
 
 // Sizes in metres. Recast works on a grid of `cellSize` across and `cellHeight` up; the agent
 // values decide what counts as floor (slope, clearance, steps) and how far from walls the
-// mesh stays.
+// mesh stays. The mesh lies up to one cell height above the floor, so agents' feet do too:
+// 5 cm is not seen, and a finer vertical grid costs the bake next to nothing.
 struct NavBakeSettings {
   float cellSize = 0.2f;
-  float cellHeight = 0.1f;
+  float cellHeight = 0.05f;
   float agentRadius = 0.4f;
   float agentHeight = 2.0f;
   float agentMaxClimb = 0.4f;
