@@ -25,12 +25,13 @@ bool NavAgent::SetDestination(Vec3 destination) {
   bool same = hasDestination_ && glm::distance(destination, destination_) < kSameDestination;
   destination_ = destination;
   hasDestination_ = true;
-  if (crowdIndex_ < 0)
-    return Navigation::Of(scene()).NearestPoint(destination).has_value() ||
-           !Navigation::Of(scene()).HasNavMesh();
-  if (same) return true;
+  Navigation& navigation = Navigation::Of(scene());
+  if (crowdIndex_ < 0) {
+    return !navigation.HasNavMesh() || navigation.NearestPoint(destination).has_value();
+  }
+  if (same) return destinationOnMesh_;
   stopped_ = false;
-  return Navigation::Of(scene()).RequestTarget(*this);
+  return navigation.RequestTarget(*this);
 }
 
 void NavAgent::ResetDestination() {

@@ -54,7 +54,8 @@ class NavAgent final : public Component {
   Vec3 destination_{0.0f};
   Vec3 target_{0.0f};  // the destination snapped onto the navmesh
   bool hasDestination_ = false;
-  bool stopped_ = false;  // within stoppingDistance: the crowd holds it still
+  bool stopped_ = false;            // within stoppingDistance: the crowd holds it still
+  bool destinationOnMesh_ = false;  // the last path request found the navmesh there
   int crowdIndex_ = -1;
   bool toldCrowdFull_ = false;  // the log has said it waits for a place in the crowd
   // What the crowd was last told, to notice field changes.

@@ -1,6 +1,9 @@
 // A level's static geometry as bake input, and the bake of one level file into the bytes of
 // its navmesh file.
 #include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/content/content.h"
 #include "platform/content/file_access.h"
@@ -20,13 +23,15 @@ namespace {
 // floors still face up for Recast's slope test.
 void AddTriangles(NavBakeInput& input, const Mesh& mesh, const Mat4& toWorld) {
   auto base = uint32_t(input.vertices.size());
-  for (const MeshVertex& v : mesh.vertices)
+  for (const MeshVertex& v : mesh.vertices) {
     input.vertices.push_back(Vec3(toWorld * Vec4(v.position, 1.0f)));
-  bool mirrored = glm::determinant(Mat4(toWorld)) < 0.0f;
+  }
+  bool mirrored = glm::determinant(glm::mat3(toWorld)) < 0.0f;
   for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
     uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
-    if (a >= mesh.vertices.size() || b >= mesh.vertices.size() || c >= mesh.vertices.size())
+    if (a >= mesh.vertices.size() || b >= mesh.vertices.size() || c >= mesh.vertices.size()) {
       continue;
+    }
     input.indices.insert(input.indices.end(), {base + a, mirrored ? base + c : base + b,
                                                mirrored ? base + b : base + c});
   }

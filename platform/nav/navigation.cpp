@@ -186,7 +186,7 @@ Navigation::Navigation(Scene& scene) : scene_(scene), slots_(kMaxAgents) {}
 Navigation::~Navigation() = default;
 
 Result<void> Navigation::SetNavMesh(Ref<NavSurface> owner, const NavMeshData& data) {
-  const std::string& file = data.file.empty() ? std::string("navmesh data") : data.file;
+  std::string file = data.file.empty() ? std::string("navmesh data") : data.file;
   if (Result<void> ok = CheckTile(data.tile); !ok) {
     return Failure{file + ": " + ok.Error() + "; rebake it (cmake --build)"};
   }
@@ -416,8 +416,9 @@ bool Navigation::RequestTarget(NavAgent& agent) {
   Vec3 target;
   dtStatus status = detour_->query->findNearestPoly(
       Raw(agent.destination_), crowd.getQueryHalfExtents(), &detour_->filter, &ref, &target.x);
-  if (dtStatusFailed(status) || ref == 0 ||
-      !crowd.requestMoveTarget(agent.crowdIndex_, ref, &target.x)) {
+  agent.destinationOnMesh_ = dtStatusSucceed(status) && ref != 0 &&
+                             crowd.requestMoveTarget(agent.crowdIndex_, ref, &target.x);
+  if (!agent.destinationOnMesh_) {
     crowd.resetMoveTarget(agent.crowdIndex_);
     return false;
   }

@@ -128,14 +128,19 @@ TEST_F(NavAgentTest, FacesTheWayItWalksAndStopsShortByItsStoppingDistance) {
   EXPECT_LT(glm::length(agent.Velocity()), 0.1f);
 }
 
-TEST_F(NavAgentTest, WarpMovesWithoutWalkingAndChangedSpeedTakesEffect) {
+TEST_F(NavAgentTest, WarpMovesWithoutWalkingOffMeshPointsAreRefusedAndSpeedChangesTakeEffect) {
   Surface(WalledFloor());
   NavAgent& agent = Agent({-8.0f, 0.0f, -5.0f});
   EXPECT_TRUE(agent.Warp({-8.0f, 0.0f, 5.0f}));
   EXPECT_LT(glm::distance(At(agent), Vec3{-8.0f, 0.0f, 5.0f}), 0.15f);
   EXPECT_FALSE(agent.Warp({50.0f, 0.0f, 50.0f}));
-
   agent.Warp({-8.0f, 0.0f, 5.0f});
+  // Asked again every frame, a destination off the mesh stays refused and the agent stays put.
+  EXPECT_FALSE(agent.SetDestination({50.0f, 0.0f, 50.0f}));
+  Frames(30);
+  EXPECT_FALSE(agent.SetDestination({50.0f, 0.0f, 50.0f}));
+  EXPECT_LT(glm::distance(At(agent), Vec3{-8.0f, 0.0f, 5.0f}), 0.15f);
+
   agent.speed = 1.0f;
   agent.SetDestination({8.0f, 0.0f, 5.0f});
   Frames(120);
