@@ -36,6 +36,7 @@ bool NavAgent::SetDestination(Vec3 destination) {
 
 void NavAgent::ResetDestination() {
   hasDestination_ = false;
+  destinationOnMesh_ = false;
   stopped_ = false;
   Navigation::Of(scene()).StopAgent(*this);
 }

@@ -15,9 +15,9 @@ class NavAgent final : public Component {
   INK_COMPONENT(NavAgent)
  public:
   // Tuning: metres, seconds, degrees. Changes reach the crowd on its next step.
-  float speed = 3.5f;   // top speed, m/s
-  float radius = 0.4f;  // how far it keeps from walls and others
-  float height = 2.0f;
+  float speed = 3.5f;             // top speed, m/s
+  float radius = 0.4f;            // how far it keeps from walls and others
+  float height = 2.0f;            // headroom it needs
   float acceleration = 8.0f;      // m/s^2, how quickly it reaches its speed and stops
   float stoppingDistance = 0.0f;  // stands still once this close to its destination
   float angularSpeed = 360.0f;    // degrees/s the node turns towards its heading

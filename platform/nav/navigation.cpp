@@ -243,7 +243,7 @@ std::optional<Vec3> Navigation::NearestPoint(Vec3 point, Vec3 halfExtents) const
 
 std::vector<Vec3> Navigation::FindPath(Vec3 from, Vec3 to) const {
   if (!detour_) return {};
-  const float* extents = detour_->crowd->getQueryHalfExtents();
+  const float* extents = Raw(kReach);
   dtNavMeshQuery& q = *detour_->query;
   dtPolyRef start = 0, end = 0;
   Vec3 a, b;
@@ -414,8 +414,8 @@ bool Navigation::RequestTarget(NavAgent& agent) {
   dtCrowd& crowd = *detour_->crowd;
   dtPolyRef ref = 0;
   Vec3 target;
-  dtStatus status = detour_->query->findNearestPoly(
-      Raw(agent.destination_), crowd.getQueryHalfExtents(), &detour_->filter, &ref, &target.x);
+  dtStatus status = detour_->query->findNearestPoly(Raw(agent.destination_), Raw(kReach),
+                                                    &detour_->filter, &ref, &target.x);
   agent.destinationOnMesh_ = dtStatusSucceed(status) && ref != 0 &&
                              crowd.requestMoveTarget(agent.crowdIndex_, ref, &target.x);
   if (!agent.destinationOnMesh_) {

@@ -27,6 +27,10 @@ class Navigation final : public SceneModule {
   static constexpr int kMaxAgents = 128;
   // Agents wider than this are steered as if they were this wide.
   static constexpr float kMaxAgentRadius = 2.0f;
+  // How far from the navmesh an agent, a destination or a query point may be and still be
+  // placed onto it (DetourCrowd's own reach for agents of the largest radius).
+  static constexpr Vec3 kReach{2.0f * kMaxAgentRadius, 1.5f * kMaxAgentRadius,
+                               2.0f * kMaxAgentRadius};
 
   static Navigation& Of(Scene& scene);
 
@@ -42,8 +46,8 @@ class Navigation final : public SceneModule {
   // The surface whose navmesh it is; null without one.
   ComponentRef NavMeshOwner() const;
 
-  // The closest point of the navmesh within `halfExtents` of `point`.
-  std::optional<Vec3> NearestPoint(Vec3 point, Vec3 halfExtents = {2.0f, 4.0f, 2.0f}) const;
+  // The closest point of the navmesh within `halfExtents` of `point` (a box of that half size).
+  std::optional<Vec3> NearestPoint(Vec3 point, Vec3 halfExtents = kReach) const;
   // Corners of the shortest path from near `from` to near `to` (both ends included); empty
   // when either end is off the mesh. When `to` cannot be reached the path ends as close to it
   // as the mesh allows.
