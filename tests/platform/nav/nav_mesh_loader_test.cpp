@@ -24,8 +24,8 @@ class NavMeshLoaderTest : public NavFixture {
     std::filesystem::create_directories(dir / "content/levels");
     std::filesystem::create_directories(dir / "navmesh");
     WriteText(dir / "content/levels/walled.json", kLevelText);
+    // No folder set: the one beside the content folder is the default.
     RegisterNavAssets(content);
-    SetNavMeshDir(content, dir / "navmesh");
   }
 
   std::string NavFile() const { return dir / "navmesh/walled.navmesh"; }
