@@ -33,7 +33,8 @@ inline void AddFloor(NavBakeInput& input, Vec3 center, float width, float length
   AddBox(input, center + Vec3{0.0f, -0.25f, 0.0f}, {width, 0.5f, length});
 }
 
-// A wall standing on the floor.
+// A wall standing on the floor; Contains looks at its footprint, shrunk by a positive margin
+// and grown by a negative one.
 struct WallBox {
   Vec3 center;
   Vec3 size;
