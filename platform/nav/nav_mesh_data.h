@@ -31,7 +31,9 @@ inline constexpr uint32_t kNavMeshFileVersion = 1;
 inline constexpr size_t kNavMeshFileHeaderSize = 32;
 inline constexpr size_t kMaxNavMeshTileBytes = size_t{64} << 20;
 
-// The file's bytes: header, then the tile. `levelChecksum` is Fnv1a64 of the level file.
+// The file's bytes, integers little-endian:
+//   0  u32 magic   4  u32 version   8  u64 tile size   16  u64 Fnv1a64(tile)
+//   24 u64 Fnv1a64(level file)      32  the Detour tile
 std::string EncodeNavMeshFile(std::span<const uint8_t> tile, uint64_t levelChecksum);
 
 // Checks a file's bytes against the level file's checksum and returns the tile; every refusal

@@ -142,5 +142,12 @@ TEST_F(NavMeshLoaderTest, ForgedTileWithMatchingChecksumsNeverReachesDetour) {
   }
 }
 
+// The standard 64-bit FNV-1a, so any tool can check a navmesh file.
+TEST(NavMeshFile, ChecksumsAreStandardFnv1a) {
+  EXPECT_EQ(Fnv1a64(std::string_view("")), 0xcbf29ce484222325ull);
+  EXPECT_EQ(Fnv1a64(std::string_view("a")), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(Fnv1a64(std::string_view("foobar")), 0x85944171f73967e8ull);
+}
+
 }  // namespace
 }  // namespace ink::test
