@@ -92,7 +92,6 @@ rcConfig MakeConfig(const NavBakeInput& input) {
   rcCalcBounds(&input.vertices[0].x, int(input.vertices.size()), cfg.bmin, cfg.bmax);
   // Headroom above the highest surface, so a floor at the top still has its clearance.
   cfg.bmax[1] += s.agentHeight;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   return cfg;
 }
 
@@ -183,14 +182,19 @@ Result<std::vector<uint8_t>> BakeNavMesh(const NavBakeInput& input) {
   if (input.indices.empty()) return Failure{"no walkable floor: there is no static geometry"};
 
   rcConfig cfg = MakeConfig(input);
-  float verticalCells = (cfg.bmax[1] - cfg.bmin[1]) / cfg.ch;
-  if (cfg.width > kMaxNavBakeGridSide || cfg.height > kMaxNavBakeGridSide ||
-      verticalCells > float(RC_SPAN_MAX_HEIGHT)) {
-    return Failure{"the level spans " + std::to_string(cfg.bmax[0] - cfg.bmin[0]) + " x " +
-                   std::to_string(cfg.bmax[1] - cfg.bmin[1]) + " x " +
-                   std::to_string(cfg.bmax[2] - cfg.bmin[2]) +
-                   " m, more than one navmesh tile covers at this cell size"};
+  // Checked in floats first: far-flung vertices would overflow the grid's integer sizes.
+  if ((cfg.bmax[0] - cfg.bmin[0]) / cfg.cs > float(kMaxNavBakeGridSide) ||
+      (cfg.bmax[2] - cfg.bmin[2]) / cfg.cs > float(kMaxNavBakeGridSide) ||
+      (cfg.bmax[1] - cfg.bmin[1]) / cfg.ch > float(RC_SPAN_MAX_HEIGHT)) {
+    char spans[160];
+    std::snprintf(spans, sizeof spans,
+                  "the level spans %.0f x %.0f x %.0f m, more than one navmesh tile covers at "
+                  "this cell size (%d x %d cells across at most)",
+                  cfg.bmax[0] - cfg.bmin[0], cfg.bmax[1] - cfg.bmin[1], cfg.bmax[2] - cfg.bmin[2],
+                  kMaxNavBakeGridSide, kMaxNavBakeGridSide);
+    return Failure{spans};
   }
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   BakeContext ctx;
   auto solid = Rasterise(ctx, input, cfg);

@@ -47,6 +47,8 @@ TEST(NavBake, RefusesInputWithNothingToWalkOnOrBrokenGeometry) {
   notANumber.vertices[3].y = std::numeric_limits<float>::quiet_NaN();
   NavBakeInput huge;
   AddFloor(huge, {0.0f, 0.0f, 0.0f}, 5000.0f, 10.0f);
+  NavBakeInput farFlung = WalledFloor();
+  farFlung.vertices[0].x = 1e30f;
 
   const Case cases[] = {
       {"nothing", NavBakeInput{}, "no walkable floor: there is no static geometry"},
@@ -56,6 +58,7 @@ TEST(NavBake, RefusesInputWithNothingToWalkOnOrBrokenGeometry) {
       {"index past the vertices", badIndex, "triangle index 9999 is past the"},
       {"NaN", notANumber, "a vertex is not a finite number"},
       {"larger than one tile", huge, "more than one navmesh tile covers"},
+      {"a vertex far away", farFlung, "more than one navmesh tile covers"},
   };
   for (const Case& c : cases) {
     Result<std::vector<uint8_t>> tile = BakeNavMesh(c.input);
