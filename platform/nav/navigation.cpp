@@ -69,7 +69,9 @@ Result<void> CheckTile(const std::vector<uint8_t>& tile) {
   for (int c : counts) {
     if (c < 0 || c > (1 << 20)) return Failure{"tile counts out of range"};
   }
-  if (h->offMeshConCount != 0 || h->polyCount == 0 || h->detailMeshCount != h->polyCount) {
+  // Detour threads its free list of links through the last one, so there must be one.
+  if (h->offMeshConCount != 0 || h->polyCount == 0 || h->maxLinkCount == 0 ||
+      h->detailMeshCount != h->polyCount) {
     return Failure{"tile has an unexpected shape"};
   }
   const size_t sizes[] = {size_t(dtAlign4(sizeof(dtMeshHeader))),
@@ -132,9 +134,20 @@ Result<void> CheckTile(const std::vector<uint8_t>& tile) {
       return Failure{"bounding volume tree is out of range"};
     }
   }
-  if (h->bvNodeCount > 0 && !(h->bvQuantFactor > 0.0f && std::isfinite(h->bvQuantFactor))) {
+  // Queries quantise points into 16 bits with this factor.
+  float widest =
+      std::max({h->bmax[0] - h->bmin[0], h->bmax[1] - h->bmin[1], h->bmax[2] - h->bmin[2]});
+  if (h->bvNodeCount > 0 &&
+      !(h->bvQuantFactor > 0.0f && h->bvQuantFactor * widest <= float(0xffff))) {
     return Failure{"bounding volume tree is out of range"};
   }
+  const auto* verts = At<float>(tile.data(), offsets[1]);
+  const auto* detailVerts = At<float>(tile.data(), offsets[5]);
+  bool finite =
+      std::all_of(verts, verts + 3 * h->vertCount, [](float f) { return std::isfinite(f); }) &&
+      std::all_of(detailVerts, detailVerts + 3 * h->detailVertCount,
+                  [](float f) { return std::isfinite(f); });
+  if (!finite) return Failure{"a vertex is not a finite number"};
   return {};
 }
 

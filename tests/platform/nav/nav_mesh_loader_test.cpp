@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
@@ -140,6 +141,30 @@ TEST_F(NavMeshLoaderTest, ForgedTileWithMatchingChecksumsNeverReachesDetour) {
     EXPECT_TRUE(set.Error().ends_with("rebake it (cmake --build)")) << set.Error();
     EXPECT_TRUE(navigation.NearestPoint({-8.0f, 0.0f, -8.0f}));
   }
+}
+
+// Hundreds of single-byte forgeries, each with matching checksums: every one is refused or,
+// if accepted, paths and steers agents without reading or writing outside the tile (the
+// sanitizer build is the judge).
+TEST_F(NavMeshLoaderTest, NoForgedByteMakesDetourStepOutsideTheTile) {
+  const std::vector<uint8_t> tile = BakeOrFail(WalledFloor());
+  NavSurface& surface = Surface(WalledFloor());
+  NavAgent& agent = Agent({0.0f, 0.0f, -5.0f});
+  std::mt19937 random(7);
+  int accepted = 0;
+  for (int i = 0; i < 400; ++i) {
+    NavMeshData forged;
+    forged.tile = tile;
+    forged.tile[random() % tile.size()] ^= uint8_t(1 + random() % 255);
+    if (!navigation.SetNavMesh(Scene::RefTo(surface), forged)) continue;
+    ++accepted;
+    navigation.FindPath({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 5.0f});
+    agent.Warp({0.0f, 0.0f, -5.0f});
+    agent.SetDestination({0.0f, 0.0f, 5.0f});
+    Frames(3);
+  }
+  // Most bytes are coordinates and flags, which Detour copes with.
+  EXPECT_GT(accepted, 100);
 }
 
 // The standard 64-bit FNV-1a, so any tool can check a navmesh file.
