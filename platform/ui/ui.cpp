@@ -1,0 +1,305 @@
+// Layout, pointer routing and overlay filling of the screen-space UI.
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input/input.h"
+#include "platform/render/render_world.h"
+#include "platform/render/screen.h"
+#include "platform/render/texture.h"
+#include "platform/scene/node.h"
+#include "platform/services/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/font.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_node.h"
+
+namespace ink {
+
+namespace {
+
+Rgba Multiply(const Rgba& a, const Rgba& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// The canvas whose tree `node` is drawn in: the nearest enabled one at or above it.
+Canvas* CanvasAbove(const Node& node) {
+  for (const Node* n = &node; n; n = n->scene().Get(n->Parent())) {
+    if (Canvas* canvas = n->GetComponent<Canvas>(); canvas && canvas->Enabled()) return canvas;
+  }
+  return nullptr;
+}
+
+UiSpace CanvasSpace(const Canvas& canvas) {
+  UiRect pixels = canvas.PixelRect();
+  float s = canvas.ScaleFactor();
+  UiSpace space;
+  space.rect = {0.0f, 0.0f, pixels.width / s, pixels.height / s};
+  space.pivot = space.rect.Center();
+  space.offset = pixels.Min();
+  space.scale = Vec2(s);
+  return space;
+}
+
+UiSpace PlaceRect(const UiSpace& parent, const RectNode* rect, Vec3 localScale) {
+  UiSpace space;
+  Vec2 pivotPoint = parent.pivot;
+  if (rect) {
+    Vec2 parentSize{parent.rect.width, parent.rect.height};
+    Vec2 anchorMin = parent.rect.Min() + rect->AnchorMin() * parentSize;
+    Vec2 anchorMax = parent.rect.Min() + rect->AnchorMax() * parentSize;
+    // A size that would turn negative (stretched anchors, a large negative sizeDelta) is none.
+    Vec2 size = glm::max(anchorMax - anchorMin + rect->SizeDelta(), Vec2(0.0f));
+    pivotPoint = anchorMin + (anchorMax - anchorMin) * rect->Pivot() + rect->AnchoredPosition();
+    Vec2 min = pivotPoint - size * rect->Pivot();
+    space.rect = {min.x, min.y, size.x, size.y};
+  } else {
+    // A plain node stands in for its parent's rectangle, scaled about the parent's pivot.
+    space.rect = parent.rect;
+  }
+  // pixel = parent(pivot + (p - pivot) * s) for points p of this node's space.
+  Vec2 s{localScale.x, localScale.y};
+  space.pivot = pivotPoint;
+  space.scale = parent.scale * s;
+  space.offset = parent.offset + parent.scale * pivotPoint * (Vec2(1.0f) - s);
+  return space;
+}
+
+}  // namespace
+
+UiSpace LayoutSpaceOf(Node& node, bool* inCanvas) {
+  Canvas* canvas = node.GetComponent<Canvas>();
+  if (canvas && canvas->Enabled()) {
+    if (inCanvas) *inCanvas = true;
+    return CanvasSpace(*canvas);
+  }
+  Node* parent = node.scene().Get(node.Parent());
+  UiSpace parentSpace;
+  if (parent) {
+    parentSpace = LayoutSpaceOf(*parent, inCanvas);
+  } else {
+    // Outside any canvas: the whole screen at one pixel a unit.
+    if (inCanvas) *inCanvas = false;
+    const Screen& screen = Screen::Of(node.scene());
+    parentSpace.rect = {0.0f, 0.0f, float(screen.width), float(screen.height)};
+    parentSpace.pivot = parentSpace.rect.Center();
+  }
+  return PlaceRect(parentSpace, node.GetComponent<RectNode>(), node.LocalScale());
+}
+
+Ui& Ui::Of(Scene& scene) {
+  if (Ui* ui = scene.module<Ui>()) return *ui;
+  Input::Of(scene);
+  return scene.AddModule(std::make_unique<Ui>(scene));
+}
+
+Ui::Ui(Scene& scene) : scene_(scene) {}
+
+Ui::~Ui() = default;
+
+void Ui::AddCanvas(Canvas* canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) {
+    canvases_.push_back(canvas);
+  }
+}
+
+void Ui::RemoveCanvas(Canvas* canvas) {
+  canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), canvas), canvases_.end());
+  drawList_.clear();  // it may have listed this canvas's graphics
+}
+
+void Ui::BeginFrame() {
+  // Always laid out, even without events: Raycast must be safe to call all frame.
+  Layout();
+  for (const PointerEvent& event : Input::Of(scene_).FrameEvents()) Route(event);
+}
+
+void Ui::LateFrame() {
+  Layout();
+  Overlay& overlay = RenderWorld::Of(scene_).overlay;
+  overlay.Clear();
+  Draw(overlay);
+}
+
+UiSpace Ui::PlaceCanvas(Canvas& canvas) {
+  UiSpace space = CanvasSpace(canvas);
+  Node& node = canvas.node();
+  Vec2 center = space.ToPixels(space.pivot);
+  float s = space.scale.x;
+  Vec3 position{center, 0.0f};
+  Quat rotation = kQuatIdentity;
+  Vec3 scale(s);
+  if (canvas.renderMode == RenderMode::ScreenSpaceCamera) {
+    Camera* camera = canvas.PlacingCamera();
+    if (camera) {
+      const Screen& screen = Screen::Of(scene_);
+      const Node& eye = camera->node();
+      UiRect pixels = canvas.PixelRect();
+      float d = canvas.planeDistance;
+      // World units per window pixel on the plane.
+      float perPixel =
+          camera->orthographic
+              ? 2.0f * camera->orthographicSize / pixels.height
+              : 2.0f * d * std::tan(glm::radians(camera->fieldOfView) * 0.5f) / pixels.height;
+      position = camera->ScreenToWorldPoint(center, d, screen.width, screen.height);
+      rotation = eye.Rotation();
+      scale = Vec3(s * (std::isfinite(perPixel) ? perPixel : 0.0f));
+    } else if (!canvas.warnedNoCamera_) {
+      canvas.warnedNoCamera_ = true;
+      scene_.log().Warning("ui", "canvas \"" + node.Name() +
+                                     "\" is placed in front of a camera but has no live "
+                                     "worldCamera; drawing it as an overlay");
+    }
+  }
+  if (node.Position() != position || node.Rotation() != rotation) {
+    node.SetPositionAndRotation(position, rotation);
+  }
+  if (node.LocalScale() != scale) node.SetLocalScale(scale);
+  return space;
+}
+
+void Ui::Layout() {
+  drawList_.clear();
+  ordered_.assign(canvases_.begin(), canvases_.end());
+  std::stable_sort(ordered_.begin(), ordered_.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder < b->sortingOrder;
+  });
+  for (Canvas* canvas : ordered_) {
+    LayoutTree(canvas->node(), PlaceCanvas(*canvas), Rgba{1.0f, 1.0f, 1.0f, 1.0f}, true);
+  }
+}
+
+UiSpace Ui::PlaceNode(Node& node, const UiSpace& parent) {
+  UiSpace space = PlaceRect(parent, node.GetComponent<RectNode>(), node.LocalScale());
+  Vec3 local = node.LocalPosition();
+  Vec2 offset = space.pivot - parent.pivot;
+  if (local.x != offset.x || local.y != offset.y) node.SetLocalPosition({offset, local.z});
+  return space;
+}
+
+void Ui::LayoutTree(Node& node, const UiSpace& space, Rgba tint, bool collect) {
+  UiRect pixels = space.PixelRect();
+  for (const auto& component : node.Components()) {
+    if (auto* button = dynamic_cast<Button*>(component.get());
+        button && button->IsLive() && button->IsPressed()) {
+      tint = Multiply(tint, button->pressedTint);
+    }
+  }
+  for (const auto& component : node.Components()) {
+    auto* graphic = dynamic_cast<Graphic*>(component.get());
+    if (!graphic) continue;
+    graphic->rect_ = pixels;
+    graphic->pixelScale_ = space.scale;
+    if (collect && graphic->IsLive()) drawList_.push_back({graphic, tint});
+  }
+  for (NodeRef childRef : node.Children()) {
+    Node* child = scene_.Get(childRef);
+    if (!child || (collect && !child->ActiveSelf())) continue;
+    // A canvas inside another is a root of its own, laid out and drawn in its own turn.
+    if (Canvas* canvas = child->GetComponent<Canvas>(); canvas && canvas->Enabled()) continue;
+    LayoutTree(*child, PlaceNode(*child, space), tint, collect);
+  }
+}
+
+void Ui::Relayout(Node& node) {
+  if (!CanvasAbove(node)) return;
+  Canvas* own = node.GetComponent<Canvas>();
+  if (own && own->Enabled()) {
+    LayoutTree(node, PlaceCanvas(*own), Rgba{1.0f, 1.0f, 1.0f, 1.0f}, false);
+    return;
+  }
+  Node& parent = *scene_.Get(node.Parent());  // there is a canvas above, so a parent
+  PlaceCanvas(*CanvasAbove(parent));
+  LayoutTree(node, PlaceNode(node, LayoutSpaceOf(parent, nullptr)), Rgba{1.0f, 1.0f, 1.0f, 1.0f},
+             false);
+}
+
+Graphic* Ui::Raycast(Vec2 pixel) const {
+  for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
+    Graphic* g = it->graphic;
+    if (g->raycastTarget && g->IsLive() && g->DrawnRect().Contains(pixel)) return g;
+  }
+  return nullptr;
+}
+
+NodeRef Ui::HandlerAt(Vec2 pixel) const {
+  Graphic* hit = Raycast(pixel);
+  if (!hit) return {};
+  for (Node* n = &hit->node(); n; n = scene_.Get(n->Parent())) {
+    for (const auto& component : n->Components()) {
+      if (dynamic_cast<PointerHandler*>(component.get()) && component->IsLive()) return n->Ref();
+    }
+    if (n->GetComponent<Canvas>()) break;
+  }
+  return {};
+}
+
+void Ui::Send(NodeRef target, void (PointerHandler::*call)(const PointerEventData&),
+              const PointerEventData& data) {
+  Node* node = scene_.Get(target);
+  if (!node) return;
+  // Handlers may add or remove components while they run: collect first, look each up again.
+  handlers_.clear();
+  for (const auto& component : node->Components()) {
+    if (dynamic_cast<PointerHandler*>(component.get())) handlers_.push_back(component->Handle());
+  }
+  for (size_t i = 0; i < handlers_.size(); ++i) {
+    auto* handler = dynamic_cast<PointerHandler*>(scene_.GetComponent(handlers_[i]));
+    if (handler && handler->IsLive()) (handler->*call)(data);
+  }
+}
+
+void Ui::Route(const PointerEvent& event) {
+  PointerEventData data;
+  data.position = event.position;
+  switch (event.phase) {
+    case PointerPhase::Down:
+      pressed_ = true;
+      pressTarget_ = HandlerAt(event.position);
+      pressPosition_ = lastPosition_ = event.position;
+      data.pressPosition = event.position;
+      data.pressTarget = data.currentTarget = pressTarget_;
+      Send(pressTarget_, &PointerHandler::OnPointerDown, data);
+      break;
+    case PointerPhase::Move:
+      if (!pressed_ || event.position == lastPosition_) return;
+      data.delta = event.position - lastPosition_;
+      data.pressPosition = pressPosition_;
+      data.pressTarget = pressTarget_;
+      data.currentTarget = HandlerAt(event.position);
+      lastPosition_ = event.position;
+      Send(pressTarget_, &PointerHandler::OnDrag, data);
+      break;
+    case PointerPhase::Up: {
+      if (!pressed_) return;
+      pressed_ = false;
+      data.delta = event.position - lastPosition_;
+      data.pressPosition = pressPosition_;
+      data.pressTarget = pressTarget_;
+      data.currentTarget = HandlerAt(event.position);
+      NodeRef target = pressTarget_;
+      pressTarget_ = {};
+      Send(target, &PointerHandler::OnPointerUp, data);
+      if (!target.IsNull() && data.currentTarget == target) {
+        Send(target, &PointerHandler::OnPointerClick, data);
+      }
+      break;
+    }
+  }
+}
+
+const Texture& Ui::FontTexture() {
+  if (!fontTexture_) fontTexture_ = Font::Builtin().MakeTexture();
+  return *fontTexture_;
+}
+
+void Ui::Draw(Overlay& overlay) {
+  for (const DrawItem& item : drawList_) {
+    Rgba color = Multiply(item.graphic->color, item.tint);
+    if (color.a > 0.0f) item.graphic->Draw(*this, overlay, color);
+  }
+}
+
+}  // namespace ink
