@@ -133,7 +133,10 @@ class UiFixture : public ::testing::Test {
   }
   std::string TakeJournal() {
     std::string out;
-    for (const std::string& line : journal) out += (out.empty() ? "" : " ") + line;
+    for (const std::string& line : journal) {
+      if (!out.empty()) out += ' ';
+      out += line;
+    }
     journal.clear();
     return out;
   }
