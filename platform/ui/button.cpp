@@ -1,10 +1,20 @@
 #include "platform/ui/button.h"
 
+#include "platform/ui/ui.h"
+
 namespace ink {
 
 void Button::Fields(FieldVisitor& v) {
   v("interactable", interactable);
   v("pressedTint", pressedTint);
+}
+
+void Button::Awake() {
+  Ui::Of(scene()).AddPart(*this);
+}
+
+void Button::OnDestroy() {
+  Ui::Of(scene()).RemovePart(*this);
 }
 
 void Button::Click() {

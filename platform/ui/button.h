@@ -36,7 +36,9 @@ class Button : public PointerHandler {
   void OnPointerClick(const PointerEventData&) override { Click(); }
 
  protected:
+  void Awake() override;
   void OnDisable() override { pressed_ = false; }
+  void OnDestroy() override;
 
  private:
   std::vector<std::function<void()>> listeners_;

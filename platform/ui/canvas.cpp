@@ -40,6 +40,14 @@ float Canvas::ScaleFactor() const {
   return scaler->ScaleFactor({pixels.width, pixels.height});
 }
 
+void Canvas::Awake() {
+  Ui::Of(scene()).AddPart(*this);
+}
+
+void Canvas::OnDestroy() {
+  Ui::Of(scene()).RemovePart(*this);
+}
+
 void Canvas::OnEnable() {
   Ui::Of(scene()).AddCanvas(this);
 }

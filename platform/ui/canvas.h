@@ -39,8 +39,10 @@ class Canvas : public Component {
   float ScaleFactor() const;
 
  protected:
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   friend class Ui;

@@ -2,11 +2,21 @@
 
 #include <cmath>
 
+#include "platform/ui/ui.h"
+
 namespace ink {
 
 void Graphic::Fields(FieldVisitor& v) {
   v("color", color);
   v("raycastTarget", raycastTarget);
+}
+
+void Graphic::Awake() {
+  Ui::Of(scene()).AddPart(*this);
+}
+
+void Graphic::OnDestroy() {
+  Ui::Of(scene()).RemovePart(*this);
 }
 
 void Image::SetFillAmount(float amount) {

@@ -26,6 +26,8 @@ class Graphic : public Component {
 
  protected:
   friend class Ui;
+  void Awake() override;
+  void OnDestroy() override;
   // Appends this graphic's quads, back to front, in `color` (its own, tinted by a pressed
   // button); called in draw order while it is live and not fully transparent.
   virtual void Draw(Ui& ui, Overlay& overlay, Rgba color) = 0;

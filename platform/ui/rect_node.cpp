@@ -64,6 +64,15 @@ Canvas* RectNode::GetCanvas() const {
   return nullptr;
 }
 
+void RectNode::Awake() {
+  Ui::Of(scene()).AddPart(*this);
+  Apply();
+}
+
+void RectNode::OnDestroy() {
+  Ui::Of(scene()).RemovePart(*this);
+}
+
 void RectNode::Apply() {
   if (GetCanvas()) Ui::Of(scene()).Relayout(node());
 }

@@ -42,6 +42,10 @@ class RectNode : public Component {
 
   void Fields(FieldVisitor& v) override;
 
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
  private:
   void Apply();
 

@@ -108,12 +108,14 @@ void Ui::AddCanvas(Canvas* canvas) {
 void Ui::RemoveCanvas(Canvas* canvas) {
   canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), canvas), canvases_.end());
   drawList_.clear();  // it may have listed this canvas's graphics
+  listedFrame_ = -1;
 }
 
 void Ui::BeginFrame() {
-  // Always laid out, even without events: Raycast must be safe to call all frame.
+  const Input& input = Input::Of(scene_);
+  if (input.FrameEvents().empty()) return;
   Layout();
-  for (const PointerEvent& event : Input::Of(scene_).FrameEvents()) Route(event);
+  for (const PointerEvent& event : input.FrameEvents()) Route(event);
 }
 
 void Ui::LateFrame() {
@@ -162,17 +164,23 @@ UiSpace Ui::PlaceCanvas(Canvas& canvas) {
 
 void Ui::Layout() {
   drawList_.clear();
+  listedFrame_ = scene_.time().FrameCount();
+  // Insertion sort: stable, in place (std::stable_sort takes a buffer each call), and there
+  // are only ever a few canvases.
   ordered_.assign(canvases_.begin(), canvases_.end());
-  std::stable_sort(ordered_.begin(), ordered_.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
-  });
+  for (size_t i = 1; i < ordered_.size(); ++i) {
+    for (size_t j = i; j > 0 && ordered_[j]->sortingOrder < ordered_[j - 1]->sortingOrder; --j) {
+      std::swap(ordered_[j], ordered_[j - 1]);
+    }
+  }
   for (Canvas* canvas : ordered_) {
     LayoutTree(canvas->node(), PlaceCanvas(*canvas), Rgba{1.0f, 1.0f, 1.0f, 1.0f}, true);
   }
 }
 
 UiSpace Ui::PlaceNode(Node& node, const UiSpace& parent) {
-  UiSpace space = PlaceRect(parent, node.GetComponent<RectNode>(), node.LocalScale());
+  const Parts* parts = PartsOf(node);
+  UiSpace space = PlaceRect(parent, parts ? parts->rect : nullptr, node.LocalScale());
   Vec3 local = node.LocalPosition();
   Vec2 offset = space.pivot - parent.pivot;
   if (local.x != offset.x || local.y != offset.y) node.SetLocalPosition({offset, local.z});
@@ -180,27 +188,54 @@ UiSpace Ui::PlaceNode(Node& node, const UiSpace& parent) {
 }
 
 void Ui::LayoutTree(Node& node, const UiSpace& space, Rgba tint, bool collect) {
-  UiRect pixels = space.PixelRect();
-  for (const auto& component : node.Components()) {
-    if (auto* button = dynamic_cast<Button*>(component.get());
-        button && button->IsLive() && button->IsPressed()) {
-      tint = Multiply(tint, button->pressedTint);
+  if (const Parts* parts = PartsOf(node)) {
+    if (parts->button && parts->button->IsLive() && parts->button->IsPressed()) {
+      tint = Multiply(tint, parts->button->pressedTint);
     }
-  }
-  for (const auto& component : node.Components()) {
-    auto* graphic = dynamic_cast<Graphic*>(component.get());
-    if (!graphic) continue;
-    graphic->rect_ = pixels;
-    graphic->pixelScale_ = space.scale;
-    if (collect && graphic->IsLive()) drawList_.push_back({graphic, tint});
+    UiRect pixels = space.PixelRect();
+    for (Graphic* graphic : parts->graphics) {
+      graphic->rect_ = pixels;
+      graphic->pixelScale_ = space.scale;
+      if (collect && graphic->IsLive()) drawList_.push_back({graphic, tint});
+    }
   }
   for (NodeRef childRef : node.Children()) {
     Node* child = scene_.Get(childRef);
     if (!child || (collect && !child->ActiveSelf())) continue;
     // A canvas inside another is a root of its own, laid out and drawn in its own turn.
-    if (Canvas* canvas = child->GetComponent<Canvas>(); canvas && canvas->Enabled()) continue;
+    const Parts* parts = PartsOf(*child);
+    if (parts && parts->canvas && parts->canvas->Enabled()) continue;
     LayoutTree(*child, PlaceNode(*child, space), tint, collect);
   }
+}
+
+const Ui::Parts* Ui::PartsOf(const Node& node) const {
+  NodeRef ref = node.Ref();
+  if (ref.index >= parts_.size() || parts_[ref.index].generation != ref.generation) return nullptr;
+  return &parts_[ref.index];
+}
+
+void Ui::AddPart(Component& c) {
+  NodeRef ref = c.NodeHandle();
+  if (ref.index >= parts_.size()) parts_.resize(ref.index + 1);
+  Parts& parts = parts_[ref.index];
+  if (parts.generation != ref.generation) parts = Parts{ref.generation};
+  if (auto* rect = dynamic_cast<RectNode*>(&c)) parts.rect = rect;
+  if (auto* canvas = dynamic_cast<Canvas*>(&c)) parts.canvas = canvas;
+  if (auto* button = dynamic_cast<Button*>(&c)) parts.button = button;
+  if (auto* graphic = dynamic_cast<Graphic*>(&c)) parts.graphics.push_back(graphic);
+}
+
+void Ui::RemovePart(Component& c) {
+  NodeRef ref = c.NodeHandle();
+  if (ref.index >= parts_.size() || parts_[ref.index].generation != ref.generation) return;
+  Parts& parts = parts_[ref.index];
+  if (parts.rect == &c) parts.rect = nullptr;
+  if (parts.canvas == &c) parts.canvas = nullptr;
+  if (parts.button == &c) parts.button = nullptr;
+  std::erase(parts.graphics, &c);
+  drawList_.clear();  // it may be listed
+  listedFrame_ = -1;
 }
 
 void Ui::Relayout(Node& node) {
@@ -216,7 +251,9 @@ void Ui::Relayout(Node& node) {
              false);
 }
 
-Graphic* Ui::Raycast(Vec2 pixel) const {
+Graphic* Ui::Raycast(Vec2 pixel) {
+  // A list from an earlier frame may name graphics that have been destroyed since.
+  if (listedFrame_ != scene_.time().FrameCount()) Layout();
   for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
     Graphic* g = it->graphic;
     if (g->raycastTarget && g->IsLive() && g->DrawnRect().Contains(pixel)) return g;
@@ -224,7 +261,7 @@ Graphic* Ui::Raycast(Vec2 pixel) const {
   return nullptr;
 }
 
-NodeRef Ui::HandlerAt(Vec2 pixel) const {
+NodeRef Ui::HandlerAt(Vec2 pixel) {
   Graphic* hit = Raycast(pixel);
   if (!hit) return {};
   for (Node* n = &hit->node(); n; n = scene_.Get(n->Parent())) {

@@ -1,10 +1,10 @@
 // The screen-space UI of a scene: lays out every live canvas, routes the primary pointer to
 // UI elements and fills the render world's overlay.
 //
-// In a frame: BeginFrame (after Input's) lays out and sends this frame's pointer events, in
-// order, to the elements they hit, so Update already sees their effects; LateFrame (after
-// tweens and LateUpdate) lays out again and writes the overlay, back to front. Nothing is
-// allocated per frame once the UI has been drawn once.
+// In a frame: BeginFrame (after Input's) sends this frame's pointer events, in order, to the
+// elements they hit as the screen last showed them, so Update already sees their effects;
+// LateFrame (after tweens and LateUpdate) lays out and writes the overlay, back to front.
+// Nothing is allocated per frame once the UI has been drawn once.
 #pragma once
 
 #include <memory>
@@ -16,7 +16,9 @@
 
 namespace ink {
 
+class Button;
 class Canvas;
+class Component;
 class Graphic;
 class Node;
 class Overlay;
@@ -41,11 +43,11 @@ class Ui : public SceneModule {
 
   // Lays out every live canvas now and lists its graphics in draw order.
   void Layout();
-  // The topmost live raycast target under a window pixel, as of the latest Layout (each frame
-  // starts with one); null when there is none.
-  Graphic* Raycast(Vec2 pixel) const;
-  // The node whose handlers would take a press at this pixel, as of the latest Layout.
-  NodeRef HandlerAt(Vec2 pixel) const;
+  // The topmost live raycast target under a window pixel, by this frame's layout (made now if
+  // the frame has none yet); null when there is none.
+  Graphic* Raycast(Vec2 pixel);
+  // The node whose handlers would take a press at this pixel.
+  NodeRef HandlerAt(Vec2 pixel);
 
   // The atlas labels are drawn from; made on first use.
   const Texture& FontTexture();
@@ -56,8 +58,19 @@ class Ui : public SceneModule {
   // Canvases register while live.
   void AddCanvas(Canvas* canvas);
   void RemoveCanvas(Canvas* canvas);
+  // Rect nodes, canvases, graphics and buttons register from Awake to OnDestroy, so the
+  // layout finds a node's parts without searching its components.
+  void AddPart(Component& component);
+  void RemovePart(Component& component);
 
  private:
+  struct Parts {
+    uint32_t generation = 0;  // of the node these belong to
+    RectNode* rect = nullptr;
+    Canvas* canvas = nullptr;
+    Button* button = nullptr;
+    std::vector<Graphic*> graphics;
+  };
   struct DrawItem {
     Graphic* graphic;
     Rgba tint;
@@ -74,14 +87,17 @@ class Ui : public SceneModule {
   void Send(NodeRef target, void (PointerHandler::*call)(const PointerEventData&),
             const PointerEventData& data);
   void Draw(Overlay& overlay);
+  const Parts* PartsOf(const Node& node) const;
 
   Scene& scene_;
+  std::vector<Parts> parts_;  // by node index
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> ordered_;
   std::vector<DrawItem> drawList_;
   std::vector<ComponentRef> handlers_;
   std::unique_ptr<Texture> fontTexture_;
 
+  long listedFrame_ = -1;  // the frame drawList_ was made in
   NodeRef pressTarget_;
   bool pressed_ = false;
   Vec2 pressPosition_{0.0f};
