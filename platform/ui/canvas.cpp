@@ -16,6 +16,13 @@ void Canvas::Fields(FieldVisitor& v) {
   v("sortingOrder", sortingOrder);
 }
 
+Canvas* CanvasOf(const Node& node) {
+  for (const Node* n = &node; n; n = n->scene().Get(n->Parent())) {
+    if (Canvas* canvas = n->GetComponent<Canvas>(); canvas && canvas->Enabled()) return canvas;
+  }
+  return nullptr;
+}
+
 Camera* Canvas::PlacingCamera() const {
   if (renderMode != RenderMode::ScreenSpaceCamera) return nullptr;
   Camera* camera = scene().Get(worldCamera);

@@ -13,6 +13,8 @@
 
 namespace ink {
 
+class Node;
+
 enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 
 template <>
@@ -48,6 +50,9 @@ class Canvas : public Component {
   friend class Ui;
   bool warnedNoCamera_ = false;
 };
+
+// The canvas a node is drawn on: the nearest enabled one at or above it; null outside any.
+Canvas* CanvasOf(const Node& node);
 
 // How canvas units grow with the window: a layout made for `referenceResolution` keeps its
 // proportions, matching the window's width (0), its height (1) or a logarithmic blend.

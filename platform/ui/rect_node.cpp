@@ -58,10 +58,7 @@ UiRect RectNode::ScreenRect() const {
 }
 
 Canvas* RectNode::GetCanvas() const {
-  for (Node* n = &node(); n; n = scene().Get(n->Parent())) {
-    if (Canvas* canvas = n->GetComponent<Canvas>(); canvas && canvas->Enabled()) return canvas;
-  }
-  return nullptr;
+  return CanvasOf(node());
 }
 
 void RectNode::Awake() {

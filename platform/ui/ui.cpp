@@ -24,14 +24,6 @@ Rgba Multiply(const Rgba& a, const Rgba& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-// The canvas whose tree `node` is drawn in: the nearest enabled one at or above it.
-Canvas* CanvasAbove(const Node& node) {
-  for (const Node* n = &node; n; n = n->scene().Get(n->Parent())) {
-    if (Canvas* canvas = n->GetComponent<Canvas>(); canvas && canvas->Enabled()) return canvas;
-  }
-  return nullptr;
-}
-
 UiSpace CanvasSpace(const Canvas& canvas) {
   UiRect pixels = canvas.PixelRect();
   float s = canvas.ScaleFactor();
@@ -69,19 +61,15 @@ UiSpace PlaceRect(const UiSpace& parent, const RectNode* rect, Vec3 localScale) 
 
 }  // namespace
 
-UiSpace LayoutSpaceOf(Node& node, bool* inCanvas) {
+UiSpace LayoutSpaceOf(Node& node) {
   Canvas* canvas = node.GetComponent<Canvas>();
-  if (canvas && canvas->Enabled()) {
-    if (inCanvas) *inCanvas = true;
-    return CanvasSpace(*canvas);
-  }
+  if (canvas && canvas->Enabled()) return CanvasSpace(*canvas);
   Node* parent = node.scene().Get(node.Parent());
   UiSpace parentSpace;
   if (parent) {
-    parentSpace = LayoutSpaceOf(*parent, inCanvas);
+    parentSpace = LayoutSpaceOf(*parent);
   } else {
     // Outside any canvas: the whole screen at one pixel a unit.
-    if (inCanvas) *inCanvas = false;
     const Screen& screen = Screen::Of(node.scene());
     parentSpace.rect = {0.0f, 0.0f, float(screen.width), float(screen.height)};
     parentSpace.pivot = parentSpace.rect.Center();
@@ -239,16 +227,15 @@ void Ui::RemovePart(Component& c) {
 }
 
 void Ui::Relayout(Node& node) {
-  if (!CanvasAbove(node)) return;
+  if (!CanvasOf(node)) return;
   Canvas* own = node.GetComponent<Canvas>();
   if (own && own->Enabled()) {
     LayoutTree(node, PlaceCanvas(*own), Rgba{1.0f, 1.0f, 1.0f, 1.0f}, false);
     return;
   }
   Node& parent = *scene_.Get(node.Parent());  // there is a canvas above, so a parent
-  PlaceCanvas(*CanvasAbove(parent));
-  LayoutTree(node, PlaceNode(node, LayoutSpaceOf(parent, nullptr)), Rgba{1.0f, 1.0f, 1.0f, 1.0f},
-             false);
+  PlaceCanvas(*CanvasOf(parent));
+  LayoutTree(node, PlaceNode(node, LayoutSpaceOf(parent)), Rgba{1.0f, 1.0f, 1.0f, 1.0f}, false);
 }
 
 Graphic* Ui::Raycast(Vec2 pixel) {

@@ -27,8 +27,8 @@ class Texture;
 struct PointerEvent;
 
 // The space a node lays its children out in, worked out now from its settings and its
-// parents'; writes nothing. `inCanvas` tells whether a canvas was found above.
-UiSpace LayoutSpaceOf(Node& node, bool* inCanvas = nullptr);
+// parents'; writes nothing.
+UiSpace LayoutSpaceOf(Node& node);
 
 class Ui : public SceneModule {
  public:
