@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/render/screen.h"
 #include "platform/scene/node.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui.h"
@@ -51,6 +52,25 @@ void RectNode::SetAnchoredPosition(Vec2 position) {
 void RectNode::SetSizeDelta(Vec2 size) {
   sizeDelta_ = size;
   Apply();
+}
+
+void RectNode::SetPosition(Vec3 world) {
+  const Canvas* canvas = GetCanvas();
+  Node* parent = scene().Get(node().Parent());
+  if (!canvas || !parent || canvas == node().GetComponent<Canvas>()) return;
+  Vec2 pixel{world};
+  if (const Camera* camera = canvas->PlacingCamera()) {
+    const Screen& screen = Screen::Of(scene());
+    pixel = Vec2(camera->WorldToScreenPoint(world, screen.width, screen.height));
+  }
+  UiSpace space = LayoutSpaceOf(*parent);
+  Vec2 parentSize{space.rect.width, space.rect.height};
+  Vec2 anchorMin = space.rect.Min() + anchorMin_ * parentSize;
+  Vec2 anchorMax = space.rect.Min() + anchorMax_ * parentSize;
+  Vec2 anchorPoint = anchorMin + (anchorMax - anchorMin) * pivot_;
+  Vec2 scale{space.scale.x != 0.0f ? space.scale.x : 1.0f,
+             space.scale.y != 0.0f ? space.scale.y : 1.0f};
+  SetAnchoredPosition((pixel - space.offset) / scale - anchorPoint);
 }
 
 UiRect RectNode::ScreenRect() const {

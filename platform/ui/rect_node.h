@@ -33,6 +33,9 @@ class RectNode : public Component {
   void SetPivot(Vec2 pivot);
   void SetAnchoredPosition(Vec2 position);
   void SetSizeDelta(Vec2 size);
+  // Moves the pivot to a world point by changing the anchored position: window pixels on an
+  // overlay canvas; on a camera canvas, over the point as the camera sees it.
+  void SetPosition(Vec3 world);
 
   // Window pixels, origin bottom left, worked out now from the node's current settings and
   // its parents'. Outside any canvas, against the whole screen at scale 1.

@@ -194,6 +194,26 @@ TEST_F(UiLayout, CameraCanvasPlacesNodesOnThePlaneInFrontOfTheCamera) {
   EXPECT_NEAR(glm::distance(N(centre).Position(), N(eye).Forward() * 12.0f), 0.0f, 1e-4f);
 }
 
+TEST_F(UiLayout, SettingAWorldPositionMovesTheAnchoredPosition) {
+  NodeRef canvas = MakeCanvas();
+  NodeRef panel = MakeRect(canvas, {{1, 0}, {1, 0}, {1, 0}, {-50, 50}, {400, 400}});
+  NodeRef marker = MakeRect(panel, {{0, 1}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {40, 40}});
+  N(panel).SetLocalScale({0.5f, 0.5f, 1.0f});
+  R(marker).SetPosition({100, 200, 0});  // an overlay: window pixels
+  EXPECT_NEAR(N(marker).Position().x, 100.0f, 1e-3f);
+  EXPECT_NEAR(N(marker).Position().y, 200.0f, 1e-3f);
+  EXPECT_TRUE(RectNear(R(marker).ScreenRect(), {95, 195, 10, 10}));
+
+  NodeRef eye = scene.CreateNode("Camera");
+  N(eye).SetPositionAndRotation({0, 3, -10}, Euler(15, -10, 0));
+  Camera& camera = scene.AddComponent<Camera>(eye);
+  N(canvas).GetComponent<Canvas>()->renderMode = RenderMode::ScreenSpaceCamera;
+  N(canvas).GetComponent<Canvas>()->worldCamera = Scene::RefTo(camera);
+  Vec3 target = camera.ScreenToWorldPoint({400, 300}, 100.0f, 540, 960);
+  R(marker).SetPosition(target);
+  EXPECT_NEAR(glm::distance(N(marker).Position(), target), 0.0f, 1e-2f);
+}
+
 TEST_F(UiLayout, CameraCanvasWithoutCameraFallsBackToOverlay) {
   LogCapture log(scene.log());
   NodeRef canvas = scene.CreateNode("Lost");
