@@ -3,7 +3,9 @@
 // of `worldCamera`, sized to exactly fill that camera's view, so a UI node's world position is
 // the scene point under it (the cannon aims at its marker's). Either way the canvas is drawn
 // the same, over everything, canvases in order of `sortingOrder`. Keep canvases at the root of
-// the scene: the UI sets the canvas node's transform.
+// the scene: the UI sets the canvas node's transform. A node under a canvas without a RectNode
+// stands for its parent's rectangle (the UI keeps it at the parent's pivot); a canvas inside
+// another is a root of its own.
 #pragma once
 
 #include "platform/content/fields.h"

@@ -40,7 +40,7 @@ class Font {
   // Kerning between two glyph indices (0 .. kCharCount-1), in em units.
   float Kerning(int left, int right) const { return kerning_[left * kCharCount + right]; }
   // The glyph index of a code point.
-  static int GlyphIndex(uint32_t codePoint) {
+  static constexpr int GlyphIndex(uint32_t codePoint) {
     return codePoint >= uint32_t(kFirstChar) && codePoint < uint32_t(kFirstChar + kCharCount)
                ? int(codePoint) - kFirstChar
                : kFallbackChar - kFirstChar;

@@ -26,6 +26,7 @@ class Graphic : public Component {
 
  protected:
   friend class Ui;
+  // Register with the Ui (a subclass that overrides them calls these).
   void Awake() override;
   void OnDestroy() override;
   // Appends this graphic's quads, back to front, in `color` (its own, tinted by a pressed

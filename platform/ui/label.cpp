@@ -14,7 +14,7 @@ namespace ink {
 namespace {
 
 constexpr uint8_t kNewline = 0xff;
-const uint8_t kSpace = uint8_t(Font::GlyphIndex(' '));
+constexpr uint8_t kSpace = uint8_t(Font::GlyphIndex(' '));
 
 // Decodes one UTF-8 sequence at text[i], advancing i. A malformed byte reads as one
 // replacement (which the font draws as '?').
