@@ -139,6 +139,17 @@ TEST_F(UiLayout, ChildrenLayOutInTheirParentAndFollowItsScale) {
   EXPECT_NEAR(N(child).Position().y, 530.0f, 1e-3f);
 }
 
+TEST_F(UiLayout, APlainNodeStandsForItsParentsRectangle) {
+  NodeRef canvas = MakeCanvas();
+  NodeRef panel = MakeRect(canvas, {.position = {200, 0}, .size = {400, 400}});
+  NodeRef group = scene.CreateNode("Group", panel);
+  N(group).SetLocalPosition({50, 50, 3});  // the UI puts it back on the panel's pivot
+  NodeRef child = MakeImage(group, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100}});
+  Tick();
+  EXPECT_EQ(N(group).LocalPosition(), Vec3(0, 0, 3));
+  EXPECT_TRUE(RectNear(N(child).GetComponent<Image>()->DrawnRect(), {270, 380, 50, 50}));
+}
+
 TEST_F(UiLayout, SettersMoveTheNodeAtOnce) {
   NodeRef canvas = MakeCanvas();
   NodeRef marker = MakeRect(canvas, {});

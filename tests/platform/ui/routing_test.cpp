@@ -3,8 +3,10 @@
 // and inactive or non-target elements get nothing.
 #include <gtest/gtest.h>
 
+#include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "tests/platform/scene/probe.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace ink::test {
@@ -117,6 +119,49 @@ TEST_F(UiRouting, HitsOnAnElementWithoutHandlersGoToTheNearestAncestorWithOne) {
   Tap(kCentre);
   EXPECT_EQ(TakeJournal(), "front.down front.up front.click");
   (void)icon;
+}
+
+// A drag pad in the way the game builds one: a clear full-screen touch area whose drags push a
+// marker on a camera canvas; the marker's scene position is where something aims.
+class DragPad : public PointerHandler {
+  INK_COMPONENT(DragPad)
+ public:
+  RectNode* marker = nullptr;
+  void OnDrag(const PointerEventData& e) override {
+    marker->SetAnchoredPosition(marker->AnchoredPosition() + e.delta);
+  }
+};
+
+class UiDragPad : public UiFixture {};
+
+TEST_F(UiDragPad, DragsMoveAMarkerWhoseScenePositionUpdateAlreadySees) {
+  NodeRef eye = scene.CreateNode("Camera");
+  Camera& camera = scene.AddComponent<Camera>(eye);
+  NodeRef canvas = scene.CreateNode("Canvas");
+  scene.AddComponent<Canvas>(canvas, [&](Canvas& c) {
+    c.renderMode = RenderMode::ScreenSpaceCamera;
+    c.worldCamera = Scene::RefTo(camera);
+    c.planeDistance = 10;
+  });
+  NodeRef pad = MakeImage(canvas, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "Pad");
+  N(pad).GetComponent<Image>()->color.a = 0.0f;
+  NodeRef marker = MakeImage(pad, {.size = {30, 30}}, "Marker");
+  scene.AddComponent<DragPad>(pad, [&](DragPad& p) { p.marker = &R(marker); });
+  std::vector<Vec3> seen;
+  scene.AddComponent<test::Probe>(scene.CreateNode("Aim"), [&](test::Probe& p) {
+    p.onUpdate = [&](test::Probe&) { seen.push_back(N(marker).Position()); };
+  });
+  Tick();
+  EXPECT_NEAR(glm::distance(seen.back(), Vec3(0, 0, 10)), 0.0f, 1e-4f);  // on the axis
+
+  Push(PointerPhase::Down, {100, 100});
+  Tick();
+  Push(PointerPhase::Move, {154, 100});  // 54 pixels right: the marker's pixel moves with it
+  Tick();
+  Vec3 onScreen = camera.WorldToScreenPoint(seen.back(), 540, 960);
+  EXPECT_NEAR(onScreen.x, 270.0f + 54.0f, 1e-2f);
+  EXPECT_NEAR(onScreen.y, 480.0f, 1e-2f);
+  EXPECT_NEAR(onScreen.z, 10.0f, 1e-4f);
 }
 
 class UiButton : public UiFixture {
