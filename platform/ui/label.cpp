@@ -98,6 +98,7 @@ void Label::Decode() {
 
 void Label::BreakLines(float widthEm) {
   const Font& font = Font::Builtin();
+  // Widths in em units: advances scale exactly with the size, so any baked size measures.
   const Font::Size& unit = font.SizeFor(0.0f);
   auto advance = [&](size_t i) {
     float a = unit.glyphs[glyphs_[i]].advance / unit.em;

@@ -56,6 +56,26 @@ TEST_F(UiDraw, LabelGlyphsSitInsideItsRectInReadingOrder) {
   EXPECT_NEAR(Quads()[0].max.y - Quads()[0].min.y, 22.0f, 2.0f);
 }
 
+TEST_F(UiDraw, TextScalesWithItsPanel) {
+  NodeRef canvas = MakeCanvas();
+  NodeRef panel = MakeRect(canvas, {.size = {800, 400}});
+  MakeLabel(panel, {.size = {600, 120}}, "WIN");
+  Tick();
+  std::vector<OverlayQuad> full = Quads();
+  N(panel).SetLocalScale({0.5f, 0.5f, 1.0f});  // half way through a scale-in
+  Tick();
+  ASSERT_EQ(Quads().size(), full.size());
+  for (size_t i = 0; i < full.size(); ++i) {
+    Vec2 fromCentre = (full[i].min + full[i].max) * 0.5f - Vec2(270, 480);
+    Vec2 nowFromCentre = (Quads()[i].min + Quads()[i].max) * 0.5f - Vec2(270, 480);
+    EXPECT_NEAR(nowFromCentre.x, fromCentre.x * 0.5f, 1.0f) << i;
+    EXPECT_NEAR(Quads()[i].max.y - Quads()[i].min.y, (full[i].max.y - full[i].min.y) * 0.5f, 1.0f);
+  }
+  N(panel).SetLocalScale({0.0f, 0.0f, 1.0f});
+  Tick();
+  EXPECT_TRUE(Quads().empty());
+}
+
 TEST_F(UiDraw, AlignmentPutsTextInTheCornersItNames) {
   NodeRef canvas = MakeCanvas();
   Label& label = MakeLabel(canvas, {.size = {800, 400}}, "AB", TextAlignment::UpperLeft);
