@@ -2,11 +2,17 @@
 
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
+#include "platform/paint/brush.h"
+#include "platform/paint/floor_canvas.h"
 
 namespace ink {
 
-void RegisterPaintComponents(ComponentRegistry&) {}
+void RegisterPaintComponents(ComponentRegistry& registry) {
+  registry.Register<FloorCanvas>();
+}
 
-void RegisterPaintAssets(Content&) {}
+void RegisterPaintAssets(Content& content) {
+  content.RegisterRecordKind<Brush>();
+}
 
 }  // namespace ink
