@@ -1,10 +1,12 @@
-// The inner loop runs once a texel of the footprint, so it is kept to integer blending and
-// incremental mask coordinates; each row first narrows itself to the span where the turned
-// footprint can reach, so a turned stamp does not walk the empty corners of its bounds.
+// The inner loop runs once a texel of the footprint, so it is kept to fixed-point mask
+// coordinates and integer blending of all four channels in one 64-bit word; each row first
+// narrows itself to the span where the turned footprint can reach, so a turned stamp does not
+// walk the empty corners of its bounds and no sample needs a bounds check.
 #include "platform/paint/brush_stamp.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/paint/brush_mask.h"
 
@@ -25,17 +27,58 @@ void Narrow(float from, float step, float min, float max, float& lo, float& hi) 
   hi = std::min(hi, std::max(t0, t1));
 }
 
-// The mask's alpha at a point of its padded grid (texel centres at whole numbers, the
-// first real texel at 1), in 0..255.
-int SampleMask(const BrushMask& mask, float px, float py) {
-  px = std::clamp(px, 0.0f, float(kMaskSize) + 0.999f);
-  py = std::clamp(py, 0.0f, float(kMaskSize) + 0.999f);
-  int ix = int(px), iy = int(py);
-  int wx = int((px - float(ix)) * 256.0f), wy = int((py - float(iy)) * 256.0f);
-  const uint8_t* m = &mask.padded[size_t(iy) * kStride + size_t(ix)];
-  int bottom = m[0] * (256 - wx) + m[1] * wx;
-  int top = m[kStride] * (256 - wx) + m[kStride + 1] * wx;
-  return (bottom * (256 - wy) + top * wy + 32768) >> 16;
+// x / 255 rounded, exact for every x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+// Mask coordinates in 16.16 fixed point on the padded grid: texel centres at whole numbers,
+// the first real texel at 1. Kept within the grid so the four samples stay inside it.
+constexpr int32_t kFixedOne = 1 << 16;
+constexpr int32_t kFixedMax = (kMaskSize + 1) * kFixedOne - 1;
+
+// Footprints below this many texels paint nothing; it keeps the steps within fixed point.
+constexpr float kMinSize = 1.0f / 64.0f;
+
+int32_t ToFixed(float v) {
+  return int32_t(std::clamp(v, -16384.0f, 16384.0f) * float(kFixedOne));
+}
+
+bool OnGrid(int32_t fx, int32_t fy) {
+  return fx >= 0 && fx <= kFixedMax && fy >= 0 && fy <= kFixedMax;
+}
+
+// The mask's alpha at a fixed-point point on the grid, 0..255. Both rows are interpolated at
+// once, one in each half of a 32-bit word (255 x 256 fits a half).
+inline uint32_t SampleMask(const uint8_t* padded, int32_t fx, int32_t fy) {
+  const uint8_t* m = padded + (fy >> 16) * kStride + (fx >> 16);
+  uint16_t bottom, top;  // each: left texel, right texel << 8
+  std::memcpy(&bottom, m, 2);
+  std::memcpy(&top, m + kStride, 2);
+  if ((bottom | top) == 0) return 0;  // most of a splat's square is bare
+  uint32_t wx = uint32_t(fx >> 8) & 0xff, wy = uint32_t(fy >> 8) & 0xff;
+  uint32_t left = (bottom & 0xffu) | uint32_t(top & 0xffu) << 16;
+  uint32_t right = uint32_t(bottom >> 8) | uint32_t(top >> 8) << 16;
+  uint32_t rows = left * (256 - wx) + right * wx;
+  return ((rows & 0xffff) * (256 - wy) + (rows >> 16) * wy + 32768) >> 16;
+}
+
+// The four bytes of a texel spread to 16-bit lanes of a 64-bit word, and back.
+inline uint64_t Spread(uint32_t texel) {
+  uint64_t t = texel;
+  t = (t | t << 16) & 0x0000ffff0000ffffull;
+  return (t | t << 8) & 0x00ff00ff00ff00ffull;
+}
+inline uint32_t Gather(uint64_t lanes) {
+  lanes = (lanes | lanes >> 8) & 0x0000ffff0000ffffull;
+  return uint32_t(lanes | lanes >> 16);
+}
+
+// Div255 in each 16-bit lane of x, every lane at most 255 x 255.
+inline uint64_t Div255Lanes(uint64_t x) {
+  x += 0x0080008000800080ull;
+  return ((x + ((x >> 8) & 0x00ff00ff00ff00ffull)) >> 8) & 0x00ff00ff00ff00ffull;
 }
 
 }  // namespace
@@ -46,7 +89,7 @@ void PackRgba(const Rgba& color, uint8_t out[4]) {
 }
 
 PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& stamp) {
-  if (!(stamp.size > 0.0f) || !std::isfinite(stamp.size) || stamp.opacity == 0) return {};
+  if (!(stamp.size >= kMinSize) || !std::isfinite(stamp.size) || stamp.opacity == 0) return {};
   if (!std::isfinite(stamp.center.x) || !std::isfinite(stamp.center.y)) return {};
   float angle = std::isfinite(stamp.rotationAngle) ? glm::radians(stamp.rotationAngle) : 0.0f;
   float cosA = std::cos(angle), sinA = std::sin(angle);
@@ -63,6 +106,14 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
   int y1 = std::min(canvas.Height(), int(std::ceil(stamp.center.y + reach)));
 
   int changedX0 = x1, changedY0 = y1, changedX1 = x0, changedY1 = y0;
+  // Copied out: stores through the canvas's bytes could alias anything the compiler would
+  // otherwise keep in registers.
+  const uint8_t* padded = mask.padded.data();
+  uint32_t packedTarget;
+  std::memcpy(&packedTarget, stamp.target, 4);
+  const uint64_t target = Spread(packedTarget);
+  const uint32_t opacity = stamp.opacity;
+  int32_t stepX = ToFixed(mxPerX), stepY = ToFixed(myPerX);
   for (int y = y0; y < y1; ++y) {
     float dx = float(x0) + 0.5f - stamp.center.x, dy = float(y) + 0.5f - stamp.center.y;
     float mx = dx * mxPerX + dy * mxPerY + kOrigin, my = dx * myPerX + dy * myPerY + kOrigin;
@@ -72,24 +123,30 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
     Narrow(my, myPerX, 0.0f, float(kMaskSize + 1), lo, hi);
     if (hi < lo) continue;
     int first = std::max(0, int(std::floor(lo))), last = std::min(x1 - x0 - 1, int(std::ceil(hi)));
+    int32_t fx = ToFixed(mx + float(first) * mxPerX), fy = ToFixed(my + float(first) * myPerX);
+    // The float bounds may be a step wide of the grid at either end; trim them exactly.
+    while (first <= last && !OnGrid(fx, fy)) ++first, fx += stepX, fy += stepY;
+    while (last >= first && !OnGrid(fx + (last - first) * stepX, fy + (last - first) * stepY))
+      --last;
     uint8_t* texel = canvas.Texel(x0 + first, y);
-    for (int i = first; i <= last; ++i, texel += 4) {
-      int coverage = SampleMask(mask, mx + float(i) * mxPerX, my + float(i) * myPerX);
-      int alpha = (coverage * stamp.opacity + 127) / 255;
-      if (alpha == 0) continue;
-      bool changed = false;
-      for (int c = 0; c < 4; ++c) {
-        auto blended = uint8_t((texel[c] * (255 - alpha) + stamp.target[c] * alpha + 127) / 255);
-        changed |= blended != texel[c];
-        texel[c] = blended;
-      }
-      if (!changed) continue;
-      int x = x0 + i;
-      changedX0 = std::min(changedX0, x);
-      changedX1 = std::max(changedX1, x + 1);
-      changedY0 = std::min(changedY0, y);
-      changedY1 = std::max(changedY1, y + 1);
+    int rowFirst = x1, rowLast = x0 - 1;
+    for (int i = first; i <= last; ++i, texel += 4, fx += stepX, fy += stepY) {
+      uint32_t coverage = SampleMask(padded, fx, fy);
+      if (coverage == 0) continue;
+      uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;
+      uint32_t before;
+      std::memcpy(&before, texel, 4);
+      uint32_t after = Gather(Div255Lanes(Spread(before) * keep + target * alpha));
+      if (after == before) continue;
+      std::memcpy(texel, &after, 4);
+      rowFirst = std::min(rowFirst, x0 + i);
+      rowLast = x0 + i;
     }
+    if (rowLast < rowFirst) continue;
+    changedX0 = std::min(changedX0, rowFirst);
+    changedX1 = std::max(changedX1, rowLast + 1);
+    changedY0 = std::min(changedY0, y);
+    changedY1 = y + 1;
   }
   if (changedX1 <= changedX0) return {};
   PixelRect rect{changedX0, changedY0, changedX1 - changedX0, changedY1 - changedY0};
