@@ -73,7 +73,9 @@ TEST_F(BrushTest, ShippedBrushesLoad) {
     std::string name = "brushes/" + entry.path().stem().string();
     Result<Asset<Brush>> brush = shipped.assets().Get<Brush>(name);
     EXPECT_TRUE(brush.Ok()) << brush.Error();
-    if (brush) EXPECT_NE(brush.Value()->Mask(), nullptr) << name;
+    if (brush) {
+      EXPECT_NE(brush.Value()->Mask(), nullptr) << name;
+    }
     ++count;
   }
   EXPECT_GT(count, 0);

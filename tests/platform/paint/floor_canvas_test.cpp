@@ -192,7 +192,9 @@ TEST_F(FloorCanvasTest, EraseRestoresTheUnpaintedColourWhereTheBrushIsSolid) {
   for (int y = 0; y < 128; ++y) {
     for (int x = 0; x < 128; ++x) {
       float r = std::hypot(x + 0.5f - 64.0f, y + 0.5f - 64.0f);
-      if (r < 25.0f) ASSERT_EQ(At(image, x, y), kGroundTexel) << x << "," << y;
+      if (r < 25.0f) {
+        ASSERT_EQ(At(image, x, y), kGroundTexel) << x << "," << y;
+      }
     }
   }
   // The soft rim only fades back: nothing ends up outside what was painted.
