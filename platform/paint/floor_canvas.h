@@ -57,6 +57,8 @@ class FloorCanvas : public Component {
  protected:
   void Awake() override;
   void OnEnable() override;
+  // Also here, for a floor whose renderer is added after its canvas.
+  void Start() override { Hook(); }
 
  private:
   struct Triangle {

@@ -7,17 +7,27 @@
 
 #include <filesystem>
 
+#include "platform/content/scene_dump.h"
 #include "platform/paint/floor_canvas.h"
 #include "tests/platform/content/content_fixture.h"
 
 namespace ink::test {
 namespace {
 
+// How a game component holds its brush: as a plain record field.
+class BrushHolder : public Component {
+  INK_COMPONENT(BrushHolder)
+ public:
+  Brush brush;
+  void Fields(FieldVisitor& v) override { v("brush", brush); }
+};
+
 class BrushTest : public ContentFixture {
  protected:
   BrushTest() {
     RegisterPlatformComponents(registry);
     RegisterPlatformAssets(content);
+    registry.Register<BrushHolder>();
   }
 };
 
@@ -58,11 +68,33 @@ TEST_F(BrushTest, UnknownTexturesAreRefusedNamingFileFieldAndChoices) {
       << brush.Error();
 
   // The same check holds for a brush inside a component, with the component's path.
+  Write("painter.json", R"({"name": "Painter", "components": [{"type": "BrushHolder",
+    "brush": {"texture": "blob", "scale": 0.2}}]})");
+  Result<Asset<Template>> painter = content.LoadTemplate("painter");
+  ASSERT_FALSE(painter.Ok());
+  EXPECT_NE(painter.Error().find("BrushHolder.brush.texture: expected a brush texture"),
+            std::string::npos)
+      << painter.Error();
+
   Write("floor.json", R"({"name": "Floor", "components": [{"type": "FloorCanvas",
     "resolution": 4096}]})");
   Result<Asset<Template>> floor = content.LoadTemplate("floor");
   ASSERT_FALSE(floor.Ok());
   EXPECT_NE(floor.Error().find("FloorCanvas.resolution"), std::string::npos) << floor.Error();
+}
+
+TEST_F(BrushTest, BrushInAComponentLoadsClampedAndIsDumped) {
+  Write("painter.json", R"({"name": "Painter", "components": [{"type": "BrushHolder",
+    "brush": {"texture": "splat3", "scale": 4, "rotationAngle": 90, "color": "#00FF00"}}]})");
+  Asset<Template> painter = Load("painter");
+  ASSERT_TRUE(painter);
+  auto* holder = At<BrushHolder>(scene.Instantiate(*painter));
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->brush.texture, "splat3");
+  EXPECT_EQ(holder->brush.scale, 1.0f);
+  std::string dump = DumpScene(scene);
+  EXPECT_NE(dump.find("\"splat3\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"rotationAngle\": 90"), std::string::npos) << dump;
 }
 
 TEST_F(BrushTest, ShippedBrushesLoad) {

@@ -106,6 +106,14 @@ TEST_F(FloorCanvasTest, StartsUnpaintedAsTheTextureOfItsFloor) {
   EXPECT_EQ(renderer->CurrentMaterial(0).image, nullptr);
   EXPECT_TRUE(canvas.PaintAtUv({0.5f, 0.5f}, MakeBrush("round", 0.2f)));
   EXPECT_EQ(renderer->CurrentMaterial(0).image, canvas.Image());
+
+  // A floor built in code with its renderer added after the canvas shows it from its first
+  // frame.
+  NodeRef late = scene.CreateNode("Late");
+  auto& lateCanvas = scene.AddComponent<FloorCanvas>(late);
+  auto& lateRenderer = scene.AddComponent<MeshRenderer>(late);
+  scene.Tick(1.0f / 60.0f);
+  EXPECT_EQ(lateRenderer.CurrentMaterial(0).image, lateCanvas.Image());
 }
 
 // Every brush at several sizes and turns: only texels inside the turned footprint change,
