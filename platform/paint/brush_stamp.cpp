@@ -5,6 +5,7 @@
 #include "platform/paint/brush_stamp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,9 @@
 
 namespace ink {
 namespace {
+
+// Texels and mask pairs are read as words, so byte order decides which byte is which.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr int kMaskSize = BrushMask::kSize;
 constexpr int kStride = BrushMask::kStride;
@@ -56,7 +60,9 @@ inline uint32_t SampleMask(const uint8_t* padded, int32_t fx, int32_t fy) {
   uint16_t bottom, top;  // each: left texel, right texel << 8
   std::memcpy(&bottom, m, 2);
   std::memcpy(&top, m + kStride, 2);
-  if ((bottom | top) == 0) return 0;  // most of a splat's square is bare
+  // Most of a splat's square is bare and most of the rest solid.
+  if ((bottom | top) == 0) return 0;
+  if ((bottom & top) == 0xffff) return 255;
   uint32_t wx = uint32_t(fx >> 8) & 0xff, wy = uint32_t(fy >> 8) & 0xff;
   uint32_t left = (bottom & 0xffu) | uint32_t(top & 0xffu) << 16;
   uint32_t right = uint32_t(bottom >> 8) | uint32_t(top >> 8) << 16;
@@ -136,7 +142,8 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
       uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;
       uint32_t before;
       std::memcpy(&before, texel, 4);
-      uint32_t after = Gather(Div255Lanes(Spread(before) * keep + target * alpha));
+      uint32_t after =
+          alpha == 255 ? packedTarget : Gather(Div255Lanes(Spread(before) * keep + target * alpha));
       if (after == before) continue;
       std::memcpy(texel, &after, 4);
       rowFirst = std::min(rowFirst, x0 + i);
