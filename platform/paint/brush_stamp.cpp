@@ -5,6 +5,7 @@
 #include "platform/paint/brush_stamp.h"
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -56,6 +57,7 @@ bool OnGrid(int32_t fx, int32_t fy) {
 // The mask's alpha at a fixed-point point on the grid, 0..255. Both rows are interpolated at
 // once, one in each half of a 32-bit word (255 x 256 fits a half).
 inline uint32_t SampleMask(const uint8_t* padded, int32_t fx, int32_t fy) {
+  assert(OnGrid(fx, fy));
   const uint8_t* m = padded + (fy >> 16) * kStride + (fx >> 16);
   uint16_t bottom, top;  // each: left texel, right texel << 8
   std::memcpy(&bottom, m, 2);

@@ -17,6 +17,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "platform/services/random.h"
 
 namespace ink {
 namespace {
@@ -392,6 +393,30 @@ TEST_F(FloorCanvasTest, ResetRestoresEveryTexelAndMarksTheWholeCanvas) {
   canvas.Reset();
   EXPECT_EQ(Pixels(image), unpainted);
   EXPECT_TRUE(SameRect(image.Dirty(), {0, 0, 64, 64}));
+}
+
+// Seeded random stamps of every kind, many over an edge: each marks exactly what it changed,
+// and a place outside 0..1 changes nothing. Under the sanitizers this also walks the edges of
+// the fixed-point sampling.
+TEST_F(FloorCanvasTest, RandomStampsMarkExactlyWhatTheyChange) {
+  FloorCanvas& canvas = MakeFloor(48);
+  Texture& image = *canvas.Image();
+  Random random(7);
+  for (int i = 0; i < 400; ++i) {
+    std::string_view name = BrushTextureNames()[size_t(random.Range(0, 5))];
+    Brush brush = MakeBrush(std::string(name).c_str(), random.Range(-0.1f, 1.2f),
+                            random.Range(-400.0f, 400.0f),
+                            {random.Value(), random.Value(), random.Value(), random.Value()});
+    Vec2 uv{random.Range(-0.2f, 1.2f), random.Range(-0.2f, 1.2f)};
+    canvas.erase = random.Range(0, 4) == 0;
+    SCOPED_TRACE(testing::Message()
+                 << i << ": " << name << " scale " << brush.scale << " uv " << uv.x << "," << uv.y);
+    image.TakeDirty();
+    std::vector<uint8_t> before = Pixels(image);
+    bool inside = uv.x >= 0.0f && uv.x <= 1.0f && uv.y >= 0.0f && uv.y <= 1.0f;
+    ASSERT_EQ(canvas.PaintAtUv(uv, brush), inside);
+    ASSERT_TRUE(SameRect(image.Dirty(), Changed(before, image)));
+  }
 }
 
 TEST(BrushMaskTest, SplatsAreDistinctSharedAndEmptyAtTheirBorder) {
