@@ -146,10 +146,30 @@ std::vector<Shape> SoftDisc(Random&) {
   return {[](float x, float y) { return (kReach - 2.0f - std::hypot(x, y)) * 0.25f; }};
 }
 
+BrushMaskLevel EmptyLevel(int size) {
+  BrushMaskLevel level{size, size + 2, {}};
+  level.padded.assign(size_t(level.stride) * size_t(level.stride), 0);
+  return level;
+}
+
+// Each texel the rounded mean of the four it covers in the level above.
+BrushMaskLevel HalfOf(const BrushMaskLevel& above) {
+  BrushMaskLevel level = EmptyLevel(above.size / 2);
+  for (int y = 0; y < level.size; ++y) {
+    for (int x = 0; x < level.size; ++x) {
+      int sum = above.At(2 * x, 2 * y) + above.At(2 * x + 1, 2 * y) + above.At(2 * x, 2 * y + 1) +
+                above.At(2 * x + 1, 2 * y + 1);
+      level.padded[size_t(y + 1) * level.stride + size_t(x + 1)] = uint8_t((sum + 2) / 4);
+    }
+  }
+  return level;
+}
+
 BrushMask Draw(std::vector<Shape> (*make)(Random&), uint64_t seed) {
   Random random(seed);
   std::vector<Shape> shapes = make(random);
   BrushMask mask;
+  BrushMaskLevel& top = mask.levels[0] = EmptyLevel(BrushMask::kSize);
   for (int y = 0; y < BrushMask::kSize; ++y) {
     for (int x = 0; x < BrushMask::kSize; ++x) {
       float px = float(x) + 0.5f - kHalf, py = float(y) + 0.5f - kHalf;
@@ -157,9 +177,11 @@ BrushMask Draw(std::vector<Shape> (*make)(Random&), uint64_t seed) {
       for (const Shape& shape : shapes) inside = std::max(inside, shape(px, py));
       inside = std::min(inside, kReach - std::hypot(px, py));
       float coverage = std::clamp(inside + 0.5f, 0.0f, 1.0f);
-      mask.Set(x, y, uint8_t(std::lround(coverage * 255.0f)));
+      top.padded[size_t(y + 1) * top.stride + size_t(x + 1)] =
+          uint8_t(std::lround(coverage * 255.0f));
     }
   }
+  for (int i = 1; i < BrushMask::kLevels; ++i) mask.levels[i] = HalfOf(mask.levels[i - 1]);
   return mask;
 }
 
@@ -172,6 +194,12 @@ const std::array<BrushMask, std::size(kNames)>& Masks() {
 }
 
 }  // namespace
+
+const BrushMaskLevel& BrushMask::LevelFor(float size) const {
+  int i = 0;
+  while (i + 1 < kLevels && float(levels[i].size) > 2.0f * size) ++i;
+  return levels[i];
+}
 
 std::span<const std::string_view> BrushTextureNames() {
   return kNames;

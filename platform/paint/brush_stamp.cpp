@@ -5,8 +5,8 @@
 #include "platform/paint/brush_stamp.h"
 
 #include <algorithm>
-#include <cassert>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -17,9 +17,6 @@ namespace {
 
 // Texels and mask pairs are read as words, so byte order decides which byte is which.
 static_assert(std::endian::native == std::endian::little);
-
-constexpr int kMaskSize = BrushMask::kSize;
-constexpr int kStride = BrushMask::kStride;
 
 // Narrows [lo, hi] to the steps t where from + step * t stays inside (min, max).
 void Narrow(float from, float step, float min, float max, float& lo, float& hi) {
@@ -38,10 +35,14 @@ inline uint32_t Div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
-// Mask coordinates in 16.16 fixed point on the padded grid: texel centres at whole numbers,
-// the first real texel at 1. Kept within the grid so the four samples stay inside it.
+// Mask coordinates in 16.16 fixed point on a level's padded grid: texel centres at whole
+// numbers, the first real texel at 1. Kept within [0, gridMax], so the four samples of a
+// point stay inside the grid.
 constexpr int32_t kFixedOne = 1 << 16;
-constexpr int32_t kFixedMax = (kMaskSize + 1) * kFixedOne - 1;
+
+int32_t GridMax(const BrushMaskLevel& level) {
+  return (level.size + 1) * kFixedOne - 1;
+}
 
 // Footprints below this many texels paint nothing; it keeps the steps within fixed point.
 constexpr float kMinSize = 1.0f / 64.0f;
@@ -50,18 +51,17 @@ int32_t ToFixed(float v) {
   return int32_t(std::clamp(v, -16384.0f, 16384.0f) * float(kFixedOne));
 }
 
-bool OnGrid(int32_t fx, int32_t fy) {
-  return fx >= 0 && fx <= kFixedMax && fy >= 0 && fy <= kFixedMax;
+bool OnGrid(int32_t fx, int32_t fy, int32_t gridMax) {
+  return fx >= 0 && fx <= gridMax && fy >= 0 && fy <= gridMax;
 }
 
 // The mask's alpha at a fixed-point point on the grid, 0..255. Both rows are interpolated at
 // once, one in each half of a 32-bit word (255 x 256 fits a half).
-inline uint32_t SampleMask(const uint8_t* padded, int32_t fx, int32_t fy) {
-  assert(OnGrid(fx, fy));
-  const uint8_t* m = padded + (fy >> 16) * kStride + (fx >> 16);
+inline uint32_t SampleMask(const uint8_t* padded, int stride, int32_t fx, int32_t fy) {
+  const uint8_t* m = padded + (fy >> 16) * stride + (fx >> 16);
   uint16_t bottom, top;  // each: left texel, right texel << 8
   std::memcpy(&bottom, m, 2);
-  std::memcpy(&top, m + kStride, 2);
+  std::memcpy(&top, m + stride, 2);
   // Most of a splat's square is bare and most of the rest solid.
   if ((bottom | top) == 0) return 0;
   if ((bottom & top) == 0xffff) return 255;
@@ -101,11 +101,13 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
   if (!std::isfinite(stamp.center.x) || !std::isfinite(stamp.center.y)) return {};
   float angle = std::isfinite(stamp.rotationAngle) ? glm::radians(stamp.rotationAngle) : 0.0f;
   float cosA = std::cos(angle), sinA = std::sin(angle);
-  float perTexel = float(kMaskSize) / stamp.size;  // mask texels a canvas texel
+  const BrushMaskLevel& level = mask.LevelFor(stamp.size);
+  float perTexel = float(level.size) / stamp.size;  // mask texels a canvas texel
   // A canvas point p maps to the mask by turning p - center back by the angle.
   float mxPerX = cosA * perTexel, myPerX = -sinA * perTexel;
   float mxPerY = sinA * perTexel, myPerY = cosA * perTexel;
-  constexpr float kOrigin = kMaskSize * 0.5f + 0.5f;  // padded grid coordinate of the centre
+  float origin = float(level.size) * 0.5f + 0.5f;  // padded grid coordinate of the centre
+  float gridEdge = float(level.size + 1);
 
   float reach = 0.5f * stamp.size * (std::fabs(cosA) + std::fabs(sinA)) + 1.0f;
   int x0 = std::max(0, int(std::floor(stamp.center.x - reach)));
@@ -116,7 +118,9 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
   int changedX0 = x1, changedY0 = y1, changedX1 = x0, changedY1 = y0;
   // Copied out: stores through the canvas's bytes could alias anything the compiler would
   // otherwise keep in registers.
-  const uint8_t* padded = mask.padded.data();
+  const uint8_t* padded = level.padded.data();
+  const int stride = level.stride;
+  const int32_t gridMax = GridMax(level);
   uint32_t packedTarget;
   std::memcpy(&packedTarget, stamp.target, 4);
   const uint64_t target = Spread(packedTarget);
@@ -124,22 +128,24 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
   int32_t stepX = ToFixed(mxPerX), stepY = ToFixed(myPerX);
   for (int y = y0; y < y1; ++y) {
     float dx = float(x0) + 0.5f - stamp.center.x, dy = float(y) + 0.5f - stamp.center.y;
-    float mx = dx * mxPerX + dy * mxPerY + kOrigin, my = dx * myPerX + dy * myPerY + kOrigin;
+    float mx = dx * mxPerX + dy * mxPerY + origin, my = dx * myPerX + dy * myPerY + origin;
     float lo = 0.0f, hi = float(x1 - x0 - 1);
-    // Outside (0, kMaskSize + 1) every sample falls on the zero border.
-    Narrow(mx, mxPerX, 0.0f, float(kMaskSize + 1), lo, hi);
-    Narrow(my, myPerX, 0.0f, float(kMaskSize + 1), lo, hi);
+    // Outside (0, gridEdge) every sample falls on the zero border.
+    Narrow(mx, mxPerX, 0.0f, gridEdge, lo, hi);
+    Narrow(my, myPerX, 0.0f, gridEdge, lo, hi);
     if (hi < lo) continue;
     int first = std::max(0, int(std::floor(lo))), last = std::min(x1 - x0 - 1, int(std::ceil(hi)));
     int32_t fx = ToFixed(mx + float(first) * mxPerX), fy = ToFixed(my + float(first) * myPerX);
     // The float bounds may be a step wide of the grid at either end; trim them exactly.
-    while (first <= last && !OnGrid(fx, fy)) ++first, fx += stepX, fy += stepY;
-    while (last >= first && !OnGrid(fx + (last - first) * stepX, fy + (last - first) * stepY))
+    while (first <= last && !OnGrid(fx, fy, gridMax)) ++first, fx += stepX, fy += stepY;
+    while (last >= first &&
+           !OnGrid(fx + (last - first) * stepX, fy + (last - first) * stepY, gridMax))
       --last;
     uint8_t* texel = canvas.Texel(x0 + first, y);
     int rowFirst = x1, rowLast = x0 - 1;
     for (int i = first; i <= last; ++i, texel += 4, fx += stepX, fy += stepY) {
-      uint32_t coverage = SampleMask(padded, fx, fy);
+      assert(OnGrid(fx, fy, gridMax));
+      uint32_t coverage = SampleMask(padded, stride, fx, fy);
       if (coverage == 0) continue;
       uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;
       uint32_t before;

@@ -436,7 +436,22 @@ TEST(BrushMaskTest, SplatsAreDistinctSharedAndEmptyAtTheirBorder) {
     // Substantial but not a square: between a tenth and three quarters of the mask.
     EXPECT_GT(covered, BrushMask::kSize * BrushMask::kSize / 10) << name;
     EXPECT_LT(covered, BrushMask::kSize * BrushMask::kSize * 3 / 4) << name;
-    for (const BrushMask* earlier : masks) EXPECT_NE(earlier->padded, mask->padded) << name;
+    for (const BrushMask* earlier : masks) {
+      EXPECT_NE(earlier->levels[0].padded, mask->levels[0].padded) << name;
+    }
+    // Each smaller level averages the one above: its coverage matches to a rounding.
+    for (int l = 1; l < BrushMask::kLevels; ++l) {
+      const BrushMaskLevel &level = mask->levels[size_t(l)], &above = mask->levels[size_t(l - 1)];
+      ASSERT_EQ(level.size * 2, above.size);
+      long sum = 0, sumAbove = 0;
+      for (int y = 0; y < level.size; ++y) {
+        for (int x = 0; x < level.size; ++x) sum += level.At(x, y) * 4;
+      }
+      for (int y = 0; y < above.size; ++y) {
+        for (int x = 0; x < above.size; ++x) sumAbove += above.At(x, y);
+      }
+      EXPECT_NEAR(double(sum), double(sumAbove), 2.0 * level.size * level.size) << name << l;
+    }
     masks.push_back(mask);
   }
   EXPECT_EQ(FindBrushMask(""), FindBrushMask("round"));
