@@ -173,7 +173,13 @@ const std::vector<FloorCanvas::Triangle>* FloorCanvas::WorldTriangles() {
     auto world = [&](const MeshVertex* vertex) {
       return Vec3(toWorld * Vec4(vertex->position, 1.0f));
     };
-    triangles_.push_back({world(v[0]), world(v[1]), world(v[2]), v[0]->uv, v[1]->uv, v[2]->uv});
+    Triangle t{world(v[0]), world(v[1]), world(v[2]), v[0]->uv, v[1]->uv, v[2]->uv};
+    Vec3 normal = glm::cross(t.b - t.a, t.c - t.a);
+    float length = glm::length(normal);
+    t.normal = length > 0.0f ? normal / length : Vec3(0.0f);
+    t.min = glm::min(t.a, glm::min(t.b, t.c));
+    t.max = glm::max(t.a, glm::max(t.b, t.c));
+    triangles_.push_back(t);
   }
   return &triangles_;
 }
@@ -184,12 +190,13 @@ std::optional<Vec2> FloorCanvas::ProjectOntoSurface(Vec3 point) {
   constexpr float kEdgeSlack = 1e-5f;  // a point on a shared edge belongs to both sides
   float bestDistance = std::numeric_limits<float>::infinity();
   std::optional<Vec2> best;
+  Vec3 slack(kSurfaceTolerance);
   for (const Triangle& t : *triangles) {
-    Vec3 normal = glm::cross(t.b - t.a, t.c - t.a);
-    float length = glm::length(normal);
-    if (!(length > 0.0f)) continue;
-    normal /= length;
-    float distance = std::fabs(glm::dot(point - t.a, normal));
+    if (glm::any(glm::lessThan(point, t.min - slack)) ||
+        glm::any(glm::greaterThan(point, t.max + slack)) || t.normal == Vec3(0.0f)) {
+      continue;
+    }
+    float distance = std::fabs(glm::dot(point - t.a, t.normal));
     if (!(distance <= kSurfaceTolerance) || distance >= bestDistance) continue;
     float v, w;
     if (!PlaneWeights(point, t.a, t.b, t.c, v, w)) continue;
@@ -207,6 +214,9 @@ std::optional<Vec2> FloorCanvas::NearestSurfaceUv(Vec3 point) {
   float bestDistance = std::numeric_limits<float>::infinity();
   std::optional<Vec2> best;
   for (const Triangle& t : *triangles) {
+    // No point of a triangle is nearer than its bounding box.
+    Vec3 outside = glm::max(t.min - point, glm::max(point - t.max, Vec3(0.0f)));
+    if (!(glm::dot(outside, outside) < bestDistance)) continue;
     float v, w;
     ClosestWeights(point, t.a, t.b, t.c, v, w);
     Vec3 closest = t.a * (1.0f - v - w) + t.b * v + t.c * w;

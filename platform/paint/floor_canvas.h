@@ -64,6 +64,8 @@ class FloorCanvas : public Component {
   struct Triangle {
     Vec3 a, b, c;
     Vec2 uvA, uvB, uvC;
+    Vec3 normal;  // unit; zero for a degenerate triangle
+    Vec3 min, max;
   };
 
   // Makes sure the floor's renderer draws the canvas: a recoloured renderer may have dropped
