@@ -160,6 +160,9 @@ TEST_F(ParticleEmitterTest, StartsWhenActivatedAndClearsWhenDeactivated) {
   scene.Get(pool)->SetActive(true);  // lent again: a fresh burst
   Frames(1);
   EXPECT_EQ(e.Particles().size(), 8u);
+
+  scene.Destroy(pool);
+  EXPECT_FALSE(Registered(e));
 }
 
 TEST_F(ParticleEmitterTest, SetStartColorRecoloursParticlesInFlight) {
