@@ -152,6 +152,28 @@ BrushMaskLevel EmptyLevel(int size) {
   return level;
 }
 
+// Two chamfer passes, forward then back, each taking the best of the neighbours already done:
+// exact for a distance where a diagonal step counts as one.
+void ComputeClearance(BrushMaskLevel& level) {
+  int n = level.stride;
+  level.clearance.assign(size_t(n) * size_t(n), 255);
+  auto at = [&](int x, int y) -> uint8_t& { return level.clearance[size_t(y) * n + size_t(x)]; };
+  auto pass = [&](int from, int to, int step) {
+    for (int y = from; y != to; y += step) {
+      for (int x = from; x != to; x += step) {
+        int d = level.padded[size_t(y) * n + size_t(x)] ? 0 : at(x, y);
+        if (x - step >= 0 && x - step < n) d = std::min(d, at(x - step, y) + 1);
+        for (int dx = -1; dx <= 1 && y - step >= 0 && y - step < n; ++dx) {
+          if (x + dx >= 0 && x + dx < n) d = std::min(d, at(x + dx, y - step) + 1);
+        }
+        at(x, y) = uint8_t(d);
+      }
+    }
+  };
+  pass(0, n, 1);
+  pass(n - 1, -1, -1);
+}
+
 // Each texel the rounded mean of the four it covers in the level above.
 BrushMaskLevel HalfOf(const BrushMaskLevel& above) {
   BrushMaskLevel level = EmptyLevel(above.size / 2);
@@ -182,6 +204,7 @@ BrushMask Draw(std::vector<Shape> (*make)(Random&), uint64_t seed) {
     }
   }
   for (int i = 1; i < BrushMask::kLevels; ++i) mask.levels[i] = HalfOf(mask.levels[i - 1]);
+  for (BrushMaskLevel& level : mask.levels) ComputeClearance(level);
   return mask;
 }
 

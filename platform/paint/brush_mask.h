@@ -17,6 +17,9 @@ struct BrushMaskLevel {
   int size = 0;    // texels a side
   int stride = 0;  // size + 2
   std::vector<uint8_t> padded;
+  // For each texel of the padded grid, how many texels (a diagonal step counting as one) it
+  // is from the nearest one with paint, at most 255: lets a stamp leap over bare stretches.
+  std::vector<uint8_t> clearance;
 
   uint8_t At(int x, int y) const { return padded[size_t(y + 1) * stride + size_t(x + 1)]; }
 };

@@ -121,11 +121,13 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
   const uint8_t* padded = level.padded.data();
   const int stride = level.stride;
   const int32_t gridMax = GridMax(level);
+  const uint8_t* clearance = level.clearance.data();
   uint32_t packedTarget;
   std::memcpy(&packedTarget, stamp.target, 4);
   const uint64_t target = Spread(packedTarget);
   const uint32_t opacity = stamp.opacity;
   int32_t stepX = ToFixed(mxPerX), stepY = ToFixed(myPerX);
+  int32_t span = std::max({std::abs(stepX), std::abs(stepY), 1});
   for (int y = y0; y < y1; ++y) {
     float dx = float(x0) + 0.5f - stamp.center.x, dy = float(y) + 0.5f - stamp.center.y;
     float mx = dx * mxPerX + dy * mxPerY + origin, my = dx * myPerX + dy * myPerY + origin;
@@ -146,7 +148,15 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
     for (int i = first; i <= last; ++i, texel += 4, fx += stepX, fy += stepY) {
       assert(OnGrid(fx, fy, gridMax));
       uint32_t coverage = SampleMask(padded, stride, fx, fy);
-      if (coverage == 0) continue;
+      if (coverage == 0) {
+        // A step moves the sample at most `span` mask texels, and a sample reads texels less
+        // than 2 from its own, so `leap` more steps cannot reach paint `clear` texels away.
+        int32_t clear = clearance[size_t(fy >> 16) * size_t(stride) + size_t(fx >> 16)];
+        if (clear <= 2) continue;
+        int32_t leap = (clear - 2) * kFixedOne / span;
+        i += leap, texel += 4 * leap, fx += leap * stepX, fy += leap * stepY;
+        continue;
+      }
       uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;
       uint32_t before;
       std::memcpy(&before, texel, 4);

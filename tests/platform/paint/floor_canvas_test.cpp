@@ -118,7 +118,8 @@ TEST_F(FloorCanvasTest, StartsUnpaintedAsTheTextureOfItsFloor) {
 }
 
 // Every brush at several sizes and turns: only texels inside the turned footprint change,
-// the dirty rectangle is exactly the changed one, and the round brush fills its footprint.
+// every texel over a solid part of the mask takes the paint, and the dirty rectangle is
+// exactly the changed one.
 TEST_F(FloorCanvasTest, StampChangesOnlyItsTurnedFootprintAndMarksExactlyThat) {
   struct Case {
     float scale, angle;
@@ -141,14 +142,34 @@ TEST_F(FloorCanvasTest, StampChangesOnlyItsTurnedFootprintAndMarksExactlyThat) {
       EXPECT_TRUE(SameRect(image.Dirty(), changed));
       float side = c.scale * 128.0f, angle = glm::radians(c.angle);
       Vec2 center = c.uv * 128.0f;
+      const BrushMaskLevel& level = FindBrushMask(name)->LevelFor(side);
+      // Solid: the mask is full a texel around the point, whatever the rounding.
+      auto solid = [&](Vec2 m) {
+        for (int j = -1; j <= 2; ++j) {
+          for (int i = -1; i <= 2; ++i) {
+            int mx = int(std::floor(m.x)) + i, my = int(std::floor(m.y)) + j;
+            if (mx < 0 || my < 0 || mx >= level.size || my >= level.size) return false;
+            if (level.At(mx, my) != 255) return false;
+          }
+        }
+        return true;
+      };
+      int solids = 0;
       for (int y = 0; y < 128; ++y) {
         for (int x = 0; x < 128; ++x) {
-          if (At(image, x, y) == kGroundTexel) continue;
           Vec2 d = Vec2(x + 0.5f, y + 0.5f) - center;
           Vec2 b{d.x * std::cos(angle) + d.y * std::sin(angle),
                  -d.x * std::sin(angle) + d.y * std::cos(angle)};
+          if (solid((b / side + 0.5f) * float(level.size) - 0.5f)) {
+            ++solids;
+            ASSERT_EQ(At(image, x, y), kRedTexel) << x << "," << y;
+          }
+          if (At(image, x, y) == kGroundTexel) continue;
           ASSERT_LE(std::max(std::fabs(b.x), std::fabs(b.y)), side * 0.5f + 0.5f) << x << "," << y;
         }
+      }
+      if (side >= 16.0f) {
+        EXPECT_GT(solids, 0);
       }
       if (name == "round" && side >= 16.0f) {
         EXPECT_EQ(At(image, int(center.x), int(center.y)), kRedTexel);
@@ -451,6 +472,20 @@ TEST(BrushMaskTest, SplatsAreDistinctSharedAndEmptyAtTheirBorder) {
         for (int x = 0; x < above.size; ++x) sumAbove += above.At(x, y);
       }
       EXPECT_NEAR(double(sum), double(sumAbove), 2.0 * level.size * level.size) << name << l;
+    }
+    // Clearance against a brute-force search on the smallest level (diagonal steps count one).
+    const BrushMaskLevel& small = mask->levels.back();
+    for (int y = 0; y < small.stride; ++y) {
+      for (int x = 0; x < small.stride; ++x) {
+        int nearest = 255;
+        for (int v = 0; v < small.stride; ++v) {
+          for (int u = 0; u < small.stride; ++u) {
+            if (small.padded[size_t(v) * small.stride + size_t(u)] == 0) continue;
+            nearest = std::min(nearest, std::max(std::abs(u - x), std::abs(v - y)));
+          }
+        }
+        ASSERT_EQ(small.clearance[size_t(y) * small.stride + size_t(x)], nearest) << name;
+      }
     }
     masks.push_back(mask);
   }
