@@ -1,7 +1,8 @@
 // The inner loop runs once a texel of the footprint, so it is kept to fixed-point mask
-// coordinates and integer blending of all four channels in one 64-bit word; each row first
-// narrows itself to the span where the turned footprint can reach, so a turned stamp does not
-// walk the empty corners of its bounds and no sample needs a bounds check.
+// coordinates and integer blending of all four channels in one 64-bit word. Each row first
+// narrows itself to the span where the turned footprint can reach (so a turned stamp does not
+// walk the empty corners of its bounds and no sample needs a bounds check), leaps over bare
+// mask by its distance to paint, and writes solid paint without blending.
 #include "platform/paint/brush_stamp.h"
 
 #include <algorithm>
