@@ -1,0 +1,178 @@
+// Inside the physics module only: the Bullet world and the bodies built from the scene's
+// live colliders and rigid bodies. Nothing outside platform/physics includes this.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/raycast_hit.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene/handles.h"
+#include "platform/scene/math.h"
+
+namespace ink {
+
+class Joint;
+class Node;
+class Scene;
+
+static_assert(sizeof(btScalar) == sizeof(float), "Bullet is expected in single precision");
+
+inline btVector3 ToBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline Quat FromBt(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+// One collider's shape within a body.
+struct PhysicsShape {
+  Ref<Collider> collider;
+  Collider::Kind kind = Collider::Kind::Box;
+  btTransform local = btTransform::getIdentity();  // the collider's frame in the object's
+  Vec3 scale{1.0f};                                // the node's world scale, absolute
+  Vec3 halfExtents{0.5f};                          // boxes: scaled, margin included
+  Asset<Mesh> mesh;                                // meshes: kept alive for Bullet and uv
+};
+
+// One collision object: a node's rigid body (all its colliders), or one static collider.
+struct PhysicsBody {
+  uint64_t serial = 0;  // new for every body put in the world: contacts and joints key on it
+  NodeRef node;
+  Ref<RigidBody> rigidBody;  // null: static
+  bool kinematic = false;
+  int depth = 0;  // of the node in its tree: parents write their pose before children
+  std::vector<PhysicsShape> parts;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshArrays;
+  std::unique_ptr<btCollisionObject> object;        // a btRigidBody when rigidBody is set
+  btTransform offset = btTransform::getIdentity();  // the object's frame in the node's
+
+  // What the node looked like when last read or written, to notice code moving it.
+  Vec3 position{0.0f};
+  Quat rotation = kQuatIdentity;
+  Vec3 scale{1.0f};
+  int layer = 0;
+  bool wasActive = false;  // awake going into the step
+
+  // The rigid body's fields as last applied.
+  float mass = 0.0f;
+  bool useGravity = true;
+  float drag = -1.0f;
+  float angularDrag = -1.0f;
+  bool continuousCollision = false;
+
+  btRigidBody* rigid() const {
+    return rigidBody.IsNull() ? nullptr : btRigidBody::upcast(object.get());
+  }
+};
+
+class PhysicsWorld {
+ public:
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // Components call these from OnEnable/OnDisable; bodies are (re)built at the next Sync.
+  void MarkDirty(NodeRef node);
+  void AddJoint(Ref<Joint> joint);
+  void RemoveJoint(Ref<Joint> joint);
+  bool IsJointConnected(Ref<Joint> joint) const;
+
+  // Builds every pending body and joint.
+  void Sync();
+  // The live rigid body of that node in the world (pending changes built first), or null.
+  btRigidBody* RigidOf(NodeRef node);
+  size_t BodyCount();
+
+  Vec3 Gravity() const;
+  void SetGravity(Vec3 gravity);
+  void SetLayerCollision(int a, int b, bool collide);
+  bool LayersCollide(int a, int b) const;
+
+  std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                    uint32_t layerMask);
+
+  void Step(float dt);
+  void DeliverContacts();
+
+ private:
+  struct JointState {
+    Ref<Joint> joint;
+    uint64_t serialA = 0, serialB = 0;
+    std::unique_ptr<btTypedConstraint> constraint;
+  };
+  struct PairHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
+      return std::hash<uint64_t>{}(p.first * 0x9e3779b97f4a7c15ull ^ p.second);
+    }
+  };
+  class LayerFilter : public btOverlapFilterCallback {
+   public:
+    explicit LayerFilter(const uint32_t* rows) : rows_(rows) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+
+   private:
+    const uint32_t* rows_;
+  };
+
+  void Rebuild(NodeRef node);
+  void BuildRigidBody(Node& node, RigidBody& rb, const std::vector<Collider*>& colliders);
+  void BuildStatic(Node& node, Collider& collider);
+  bool AddPart(PhysicsBody& body, Collider& collider, Vec3 scale, Vec3 center);
+  void Insert(std::unique_ptr<PhysicsBody> body, Node& node);
+  void RemoveBodies(NodeRef node);
+  void ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld);
+  PhysicsBody* RigidBodyRecord(NodeRef node);
+  void RefreshJoints();
+  bool BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b);
+  void DropConstraint(JointState& state);
+  void RefreshLists();
+
+  void PushNodePoses();
+  void PullBodyPoses();
+  void CollectContacts();
+  void Deliver(NodeRef to, NodeRef other);
+  bool FillHit(const btCollisionObject* object, int shapePart, int triangle, Vec3 point,
+               Vec3 normal, float distance, RaycastHit& hit) const;
+
+  Scene& scene_;
+  uint32_t layerRows_[32];  // bit b of row a: layers a and b collide
+  LayerFilter filter_{layerRows_};
+  btDefaultCollisionConfiguration configuration_;
+  btCollisionDispatcher dispatcher_{&configuration_};
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
+  Vec3 gravity_{0.0f, -9.81f, 0.0f};
+
+  uint64_t nextSerial_ = 1;
+  std::unordered_map<NodeRef, std::vector<std::unique_ptr<PhysicsBody>>> bodies_;
+  std::vector<NodeRef> dirty_;
+  std::unordered_set<NodeRef> dirtySet_;
+  bool listsDirty_ = false;
+  std::vector<PhysicsBody*> moving_;  // dynamic bodies, parents before children
+  std::vector<PhysicsBody*> placed_;  // static and kinematic bodies
+  std::vector<JointState> joints_;
+  bool jointsDirty_ = false;
+
+  std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> touching_, touchingBefore_;
+  std::vector<std::pair<NodeRef, NodeRef>> newContacts_;
+  std::vector<std::pair<NodeRef, NodeRef>> delivering_;
+};
+
+}  // namespace ink
