@@ -50,6 +50,7 @@ const char* Usage() {
          "  --data-dir DIR         folder of prefs.json and analytics.jsonl\n"
          "                         (default: the per-user data folder)\n"
          "  --seed S               seed of the game's random source (default 1)\n"
+         "  --script FILE          play the timed pointer events of FILE as the player's finger\n"
          "  --trace FILE           write one JSON line per event (log, analytics, pref, game)\n"
          "  --dump-scene FRAME:FILE  write the node tree as JSON once FRAME frames ran;\n"
          "                         may be given more than once\n"
@@ -111,6 +112,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
     } else if (arg == "--trace") {
       if (!value(o.traceFile)) return std::nullopt;
+    } else if (arg == "--script") {
+      if (!value(o.scriptFile)) return std::nullopt;
     } else if (arg == "--dump-scene") {
       if (!value(v)) return std::nullopt;
       SceneDumpRequest dump;

@@ -34,6 +34,7 @@ struct Options {
   std::string dataDir;     // empty: the platform's per-user folder
   uint64_t seed = 1;
   std::string traceFile;
+  std::string scriptFile;  // timed pointer events to play instead of a player
   std::vector<SceneDumpRequest> dumps;
   std::vector<ScreenshotRequest> screenshots;
 };

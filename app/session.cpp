@@ -9,6 +9,8 @@
 #include "game/game_components.h"
 #include "platform/content/scene_dump.h"
 #include "platform/content/template.h"
+#include "platform/input/input.h"
+#include "platform/input/pointer_script.h"
 #include "platform/render/screen.h"
 #include "platform/services/log.h"
 
@@ -62,6 +64,14 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
       std::fprintf(stderr, "inkcover: %s\n", error.c_str());
       return nullptr;
     }
+  }
+  if (!options.scriptFile.empty()) {
+    Result<PointerScript> script = LoadPointerScript(options.scriptFile);
+    if (!script) {
+      std::fprintf(stderr, "inkcover: %s\n", script.Error().c_str());
+      return nullptr;
+    }
+    Input::Of(scene).SetSource(std::make_unique<ScriptPointerSource>(script.Value()));
   }
   Screen::Of(scene).width = options.width;
   Screen::Of(scene).height = options.height;

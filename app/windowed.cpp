@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/session.h"
+#include "platform/input/sdl_pointer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/screen.h"
 #include "platform/scene/scene.h"
@@ -68,31 +69,6 @@ struct Window {
   }
 };
 
-// Pointer positions arrive in window coordinates; the game works in drawable pixels, which
-// differ on high-DPI screens. Touch positions are fractions of the window and stay as they are.
-void ToDrawablePixels(SDL_Window* window, SDL_Event& event) {
-  int ww = 0, wh = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GL_GetDrawableSize(window, &dw, &dh);
-  if (ww <= 0 || wh <= 0 || (ww == dw && wh == dh)) return;
-  auto scale = [&](Sint32& x, Sint32& y) {
-    x = Sint32(int64_t(x) * dw / ww);
-    y = Sint32(int64_t(y) * dh / wh);
-  };
-  if (event.type == SDL_MOUSEMOTION) scale(event.motion.x, event.motion.y);
-  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-    scale(event.button.x, event.button.y);
-  }
-}
-
-// The one place SDL's events reach the game's input. Mouse positions are in drawable
-// pixels here (y down, as SDL has them); the input module turns them into its own.
-void ForwardToInput(Scene& scene, const SDL_Event& event) {
-  // Wired when the input module lands: Input::Of(scene).HandleSdlEvent(event);
-  (void)scene;
-  (void)event;
-}
-
 class Loop {
  public:
   Loop(const Options& options, SDL_Window* window, Session& session, Lifecycle& life)
@@ -103,6 +79,8 @@ class Loop {
  private:
   void HandleEvents();
   void HandleWindowEvent(const SDL_WindowEvent& event);
+  // The screen is the drawable, in pixels: larger than the window on high-DPI screens.
+  void SyncScreenSize();
   bool Paused() const { return !focused_ || minimized_ || life_.background; }
   void WaitForTargetFrameRate(uint64_t frameStart) const;
 
@@ -113,6 +91,7 @@ class Loop {
   bool quit_ = false;
   bool focused_ = true;  // until told otherwise: some window managers never say
   bool minimized_ = false;
+  SdlPointer pointer_;
 };
 
 void Loop::HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -131,12 +110,20 @@ void Loop::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SHOWN:
       minimized_ = false;
       break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      SyncScreenSize();  // before the pointer events that follow are placed on it
+      break;
     case SDL_WINDOWEVENT_CLOSE:
       quit_ = true;
       break;
     default:
       break;
   }
+}
+
+void Loop::SyncScreenSize() {
+  Screen& screen = Screen::Of(session_.scene());
+  SDL_GL_GetDrawableSize(window_, &screen.width, &screen.height);
 }
 
 void Loop::HandleEvents() {
@@ -146,8 +133,9 @@ void Loop::HandleEvents() {
   for (bool have = waited || SDL_PollEvent(&event); have; have = SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) quit_ = true;
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
-    ToDrawablePixels(window_, event);
-    ForwardToInput(session_.scene(), event);
+    // Touch positions come as fractions of the window, so against the drawable size they
+    // land on the right pixel on high-DPI screens too.
+    pointer_.Feed(event, session_.scene());
   }
   if (life_.terminating) quit_ = true;
 }
@@ -167,7 +155,7 @@ void Loop::WaitForTargetFrameRate(uint64_t frameStart) const {
 
 int Loop::Run() {
   Scene& scene = session_.scene();
-  Screen& screen = Screen::Of(scene);
+  SyncScreenSize();
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   uint64_t last = SDL_GetPerformanceCounter();
   long frame = 0;
@@ -182,7 +170,6 @@ int Loop::Run() {
     }
     double seconds = std::min(double(now - last) / double(frequency), kMaxFrameSeconds);
     last = now;
-    SDL_GL_GetDrawableSize(window_, &screen.width, &screen.height);
     scene.Tick(float(seconds));
     SDL_GL_SwapWindow(window_);
     ++frame;
@@ -196,6 +183,7 @@ int Loop::Run() {
 
 int RunWindowed(const Options& options) {
   Window w;
+  ConfigureSdlPointerHints();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
   // With no display SDL falls back to drivers that show nothing; a window there is no window.
   const char* driver = SDL_GetCurrentVideoDriver();

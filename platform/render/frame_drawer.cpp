@@ -147,10 +147,7 @@ void FrameDrawer::CollectGeometry() {
   std::sort(s_.opaque.begin(), s_.opaque.end(), BatchOrder);
 }
 
-// The emitter's implementation (and with it its type information, which UBSan's type check
-// reads) comes with the paint module; until that is linked in, this read skips the check.
-// Remove the attribute once particle_emitter.cpp is in the build.
-[[gnu::no_sanitize("vptr")]] void FrameDrawer::CollectParticles() {
+void FrameDrawer::CollectParticles() {
   s_.particles.clear();
   for (const ParticleEmitter* emitter : world_.particleEmitters) {
     for (const Particle& p : emitter->Particles()) {

@@ -30,14 +30,16 @@ GLuint MakeTexture(int width, int height, const uint8_t* rgba, GLint filter) {
   return id;
 }
 
-// A white disc that fades out towards its rim: every particle's shape.
+// A white disc, solid to half its radius and fading smoothly out to the rim: every
+// particle's shape, a blob of paint rather than a glow.
 GLuint MakeSpriteTexture() {
   std::vector<uint8_t> texels(kSpriteSize * kSpriteSize * 4, 255);
   for (int y = 0; y < kSpriteSize; ++y) {
     for (int x = 0; x < kSpriteSize; ++x) {
       Vec2 d = (Vec2(float(x), float(y)) + 0.5f) / float(kSpriteSize) * 2.0f - 1.0f;
-      float fade = Clamp01(1.0f - glm::length(d));
-      texels[size_t(y * kSpriteSize + x) * 4 + 3] = uint8_t(std::lround(fade * fade * 255.0f));
+      float t = Clamp01((1.0f - glm::length(d)) * 2.0f);
+      float alpha = t * t * (3.0f - 2.0f * t);
+      texels[size_t(y * kSpriteSize + x) * 4 + 3] = uint8_t(std::lround(alpha * 255.0f));
     }
   }
   return MakeTexture(kSpriteSize, kSpriteSize, texels.data(), GL_LINEAR);

@@ -78,5 +78,19 @@ TEST(Headless, ABadCommandLineShowsTheUsage) {
   EXPECT_NE(bad.err.find("usage:"), std::string::npos);
 }
 
+TEST(Headless, AScriptIsCheckedBeforeTheRunStarts) {
+  TempDir dir;
+  WriteText(dir / "good.json", R"({"events": [{"t": 0.1, "type": "down", "x": 270, "y": 480},
+                                               {"t": 0.2, "type": "up", "x": 270, "y": 480}]})");
+  WriteText(dir / "bad.json", R"({"events": [{"t": 0.1, "type": "up", "x": 270, "y": 480}]})");
+  GameRun good = RunGame(dir, "--headless --frames 30 --data-dir '" + dir.Path() + "' --script '" +
+                                  (dir / "good.json") + "'");
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+  GameRun bad = RunGame(dir, "--headless --frames 30 --data-dir '" + dir.Path() + "' --script '" +
+                                 (dir / "bad.json") + "'");
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.err.find("bad.json: events[0]"), std::string::npos) << bad.err;
+}
+
 }  // namespace
 }  // namespace ink

@@ -13,11 +13,12 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_FALSE(none->frames);  // the runner decides: 600 headless, no limit in a window
   EXPECT_EQ(none->seed, 1u);
 
-  auto o = ParseOptions({"--headless", "--frames", "30", "--content", "c", "--data-dir", "d",
-                         "--seed", "42", "--trace", "t.jsonl", "--dump-scene", "0:a.json",
-                         "--dump-scene", "12:b.json", "--frame-time", "0.02", "--size",
-                         "720x1280", "--screenshot", "5:shot.png"},
-                        error);
+  auto o = ParseOptions(
+      {"--headless", "--frames",     "30",         "--content",    "c",       "--data-dir",
+       "d",          "--seed",       "42",         "--trace",      "t.jsonl", "--dump-scene",
+       "0:a.json",   "--dump-scene", "12:b.json",  "--frame-time", "0.02",    "--size",
+       "720x1280",   "--screenshot", "5:shot.png", "--script",     "run.json"},
+      error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(o->frames, 30);
@@ -34,6 +35,7 @@ TEST(Options, DefaultsAndEveryOption) {
   ASSERT_EQ(o->screenshots.size(), 1u);
   EXPECT_EQ(o->screenshots[0].frame, 5);
   EXPECT_EQ(o->screenshots[0].file, "shot.png");
+  EXPECT_EQ(o->scriptFile, "run.json");
 }
 
 TEST(Options, RefusesBadValuesWithAReason) {

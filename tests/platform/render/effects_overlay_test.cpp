@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/image_effect.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/render/render_world.h"
 #include "platform/render/texture.h"
 #include "platform/services/log.h"
@@ -110,6 +111,38 @@ TEST_F(RenderTest, AnEffectCameraThatDoesNotClearStartsFromTheImageBelow) {
   Draw();
   EXPECT_TRUE(Near(At(2, 2), kSky));
   EXPECT_TRUE(Near(Centre(), kRed));
+}
+
+TEST_F(RenderTest, ParticlesFaceTheCameraAndHideBehindNearerGeometry) {
+  Camera& camera = AddCamera(kSky);
+  AddMesh("box", {test::MakeMaterial({0, 1, 0, 1})}, {0, 0, 0}, {4, 4, 1});
+  auto addEmitter = [&](Vec3 position, Rgba color) {
+    NodeRef node = scene().CreateNode("Sparks");
+    scene().Get(node)->SetLocalPosition(position);
+    auto& e = scene().AddComponent<ParticleEmitter>(node, [&](ParticleEmitter& p) {
+      p.burstCount = 1;
+      p.startSpeed = 0;
+      p.gravity = 0;
+      p.lifetime = 100;
+      p.startSize = p.endSize = 1;
+      p.startColor = color;
+    });
+    e.Play();
+  };
+  addEmitter({-1, 0, -2}, kRed);          // in front of the box
+  addEmitter({1, 0, 3}, {0, 0, 1, 1});    // behind it
+  addEmitter({8, 0, -10}, {1, 1, 0, 1});  // beside the camera, seen once it turns
+  scene().Tick(0.01f);
+  Draw();
+  EXPECT_EQ(graphics().Stats().particles, 3);
+  EXPECT_TRUE(Near(At(25, 32), kRed));
+  EXPECT_TRUE(Near(At(36, 32), {0, 1, 0, 1}));
+  EXPECT_TRUE(Near(At(25, 38), {0, 1, 0, 1}));  // beyond the sprite's rim
+
+  // Looking along +x, a sprite lying in the x/y plane would be edge on; it still shows.
+  scene().Get(camera.NodeHandle())->SetLocalRotation(Euler(0, 90, 0));
+  Draw();
+  EXPECT_TRUE(Near(Centre(), {1, 1, 0, 1}));
 }
 
 TEST_F(RenderTest, OverlayQuadsGoOnTopInOrderFromTheBottomLeft) {
