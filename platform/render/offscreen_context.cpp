@@ -20,6 +20,10 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
   // Software rendering unless the caller asked otherwise: a machine without a GPU (CI)
   // still gets a context, and pixels read back are the same everywhere.
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  // No shader cache on disk: off-screen runs (tests, screenshots) leave nothing in the
+  // user's cache folder, and start no cache-writing thread, which the sanitizers' leak check
+  // at exit trips over while it is still busy.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("SDL's offscreen video driver did not start: ") + SDL_GetError();
