@@ -1,6 +1,8 @@
 // Collision shapes on a node. Alone on a node a collider is a static body; with a live
 // RigidBody on the same node the node's colliders form that body. Each belongs to its
-// node's tag and layer, and the node's world scale applies to the shape.
+// node's tag and layer, and the node's world scale applies to the shape. Shape fields are
+// read when the body is built (the collider or its node becoming live); a changed node
+// scale or layer is picked up at the next fixed step.
 #pragma once
 
 #include <cstdint>

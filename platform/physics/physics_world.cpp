@@ -347,6 +347,7 @@ void PhysicsWorld::ApplySettings(PhysicsBody& body, const RigidBody& rb, bool in
   if (mass != body.mass || rb.isKinematic != body.kinematic) {
     // Bullet sorts bodies into static and dynamic groups when they join the world.
     if (inWorld) world_.removeRigidBody(&rigid);
+    listsDirty_ |= rb.isKinematic != body.kinematic;
     body.mass = mass;
     body.kinematic = rb.isKinematic;
     int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -476,7 +477,7 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 
 void PhysicsWorld::Step(float dt) {
   Sync();
-  PushNodePoses();
+  PushNodePoses(true);
   Sync();  // nodes rescaled since the last step were rebuilt at their new size
   // One substep of exactly dt: the scene already cut the frame into fixed steps.
   world_.stepSimulation(dt, 0, dt);
@@ -484,7 +485,7 @@ void PhysicsWorld::Step(float dt) {
   CollectContacts();
 }
 
-void PhysicsWorld::PushNodePoses() {
+void PhysicsWorld::PushNodePoses(bool withDynamic) {
   auto visit = [this](PhysicsBody& body) {
     body.wasActive = body.object->isActive();
     Node* node = scene_.Get(body.node);
@@ -520,6 +521,7 @@ void PhysicsWorld::PushNodePoses() {
     }
   };
   for (PhysicsBody* body : placed_) visit(*body);
+  if (!withDynamic) return;
   for (PhysicsBody* body : moving_) visit(*body);
 }
 
@@ -593,9 +595,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
       !std::isfinite(origin.x + origin.y + origin.z)) {
     return std::nullopt;
   }
-  // Nodes moved by code since the last step are hit where they are now.
+  // Static and kinematic nodes moved since the last step are hit where they are now;
+  // dynamic bodies where the last step left them.
   Sync();
-  PushNodePoses();
+  PushNodePoses(false);
   Sync();
   if (world_.getNumCollisionObjects() == 0) return std::nullopt;
   Vec3 dir = direction / dirLength;

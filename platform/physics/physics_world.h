@@ -143,7 +143,7 @@ class PhysicsWorld {
   void DropConstraint(JointState& state);
   void RefreshLists();
 
-  void PushNodePoses();
+  void PushNodePoses(bool withDynamic);
   void PullBodyPoses();
   void CollectContacts();
   void Deliver(NodeRef to, NodeRef other);
@@ -157,7 +157,15 @@ class PhysicsWorld {
   btCollisionDispatcher dispatcher_{&configuration_};
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
-  btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
+  // Continuous collision stops a fast body at its first hit within the step, and the
+  // contact forms in the next step. Bullet's predictive contacts would sweep every such body
+  // a second time for a softer response that paint balls, ending at their first touch,
+  // never need: they cost a third of a busy step.
+  struct ClampingWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void createPredictiveContacts(btScalar) override {}
+  };
+  ClampingWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
 
   uint64_t nextSerial_ = 1;

@@ -33,8 +33,9 @@ class RigidBody : public Component {
   // Per second; 0 keeps the velocity, larger values slow the body faster.
   float drag = 0.0f;
   float angularDrag = 0.05f;
-  // Sweeps the body between steps so it cannot tunnel through thin walls. Costs about a
-  // second step's worth of time per body: for small fast bodies only.
+  // Sweeps the body along its motion each step and stops it at the first thing in the way,
+  // so it cannot tunnel through thin walls. It costs about as much again as the body's step:
+  // for small fast bodies only.
   bool continuousCollision = false;
 
   void Fields(FieldVisitor& v) override;

@@ -54,10 +54,15 @@ TEST_F(PhysicsTest, LayersSwitchedOffNeverTouchAndTheBallFallsThrough) {
   EXPECT_TRUE(physics().LayersCollide(9, 9));
   NodeRef floor = BoxFloor(0.0f, 10);
   NodeRef ball = Ball({0.0f, 1.0f, 0.0f}, 9);
+  // The sweep of a fast ball keeps to the same pairs.
+  NodeRef fast = Ball({3.0f, 1.0f, 0.0f}, 9, [](RigidBody& rb) { rb.continuousCollision = true; });
+  Body(fast).SetVelocity({0.0f, -60.0f, 0.0f});
   Steps(50);
-  EXPECT_TRUE(Log(ball).touched.empty());
+  for (NodeRef b : {ball, fast}) {
+    EXPECT_TRUE(Log(b).touched.empty());
+    EXPECT_LT(N(b).Position().y, -1.0f);
+  }
   EXPECT_TRUE(Log(floor).touched.empty());
-  EXPECT_LT(N(ball).Position().y, -1.0f);
 }
 
 TEST_F(PhysicsTest, SwitchingAPairOffUnderARestingBallLetsItFall) {
