@@ -18,6 +18,8 @@ class Collider : public Component {
  public:
   enum class Kind { Box, Sphere, Capsule, Mesh };
   virtual Kind ShapeKind() const = 0;
+  // The shape's middle in the node's local space.
+  virtual Vec3 Center() const { return Vec3(0.0f); }
 
  protected:
   void OnEnable() override;
@@ -31,6 +33,7 @@ class BoxCollider : public Collider {
   Vec3 size{1.0f};
 
   Kind ShapeKind() const override { return Kind::Box; }
+  Vec3 Center() const override { return center; }
   void Fields(FieldVisitor& v) override;
 };
 
@@ -41,6 +44,7 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
 
   Kind ShapeKind() const override { return Kind::Sphere; }
+  Vec3 Center() const override { return center; }
   void Fields(FieldVisitor& v) override;
 };
 
@@ -54,6 +58,7 @@ class CapsuleCollider : public Collider {
   int32_t direction = 1;  // axis: 0 x, 1 y, 2 z
 
   Kind ShapeKind() const override { return Kind::Capsule; }
+  Vec3 Center() const override { return center; }
   void Fields(FieldVisitor& v) override;
 };
 

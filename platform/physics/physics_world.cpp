@@ -129,12 +129,10 @@ void PhysicsWorld::MarkDirty(NodeRef node) {
 }
 
 void PhysicsWorld::Sync() {
-  // A rebuild never marks nodes dirty, but take the list first all the same.
-  while (!dirty_.empty()) {
-    std::vector<NodeRef> nodes = std::move(dirty_);
+  if (!dirty_.empty()) {
+    for (NodeRef node : dirty_) Rebuild(node);
     dirty_.clear();
     dirtySet_.clear();
-    for (NodeRef node : nodes) Rebuild(node);
     jointsDirty_ = true;
   }
   if (listsDirty_) RefreshLists();
@@ -160,12 +158,12 @@ void PhysicsWorld::Rebuild(NodeRef ref) {
 }
 
 // Adds the collider's shape to the body; false (and a log line) when it has none to give.
-bool PhysicsWorld::AddPart(PhysicsBody& body, Collider& collider, Vec3 scale, Vec3 center) {
+bool PhysicsWorld::AddPart(PhysicsBody& body, Collider& collider, Vec3 scale) {
   PhysicsShape part;
   part.collider = Scene::RefTo(collider);
   part.kind = collider.ShapeKind();
   part.scale = scale;
-  part.local.setOrigin(ToBt(center * scale));
+  part.local.setOrigin(ToBt(collider.Center() * scale));
   std::unique_ptr<btCollisionShape> shape;
   switch (part.kind) {
     case Collider::Kind::Box: {
@@ -231,12 +229,7 @@ bool PhysicsWorld::AddPart(PhysicsBody& body, Collider& collider, Vec3 scale, Ve
 
 void PhysicsWorld::BuildStatic(Node& node, Collider& collider) {
   auto body = std::make_unique<PhysicsBody>();
-  Vec3 scale = Abs(node.LossyScale());
-  Vec3 center{0.0f};
-  if (auto* box = dynamic_cast<BoxCollider*>(&collider)) center = box->center;
-  if (auto* sphere = dynamic_cast<SphereCollider*>(&collider)) center = sphere->center;
-  if (auto* capsule = dynamic_cast<CapsuleCollider*>(&collider)) center = capsule->center;
-  if (!AddPart(*body, collider, scale, center)) return;
+  if (!AddPart(*body, collider, Abs(node.LossyScale()))) return;
   // A lone shape sits at its collider's centre through the body's offset, not a compound.
   body->offset = body->parts[0].local;
   body->parts[0].local.setIdentity();
@@ -259,11 +252,7 @@ void PhysicsWorld::BuildRigidBody(Node& node, RigidBody& rb,
           "node \"" + node.Name() + "\": a MeshCollider cannot move with a RigidBody; left out");
       continue;
     }
-    Vec3 center{0.0f};
-    if (auto* box = dynamic_cast<BoxCollider*>(collider)) center = box->center;
-    if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) center = sphere->center;
-    if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider)) center = capsule->center;
-    AddPart(*body, *collider, scale, center);
+    AddPart(*body, *collider, scale);
   }
   btCollisionShape* shape = nullptr;
   if (body->parts.empty()) {

@@ -133,7 +133,7 @@ class PhysicsWorld {
   void Rebuild(NodeRef node);
   void BuildRigidBody(Node& node, RigidBody& rb, const std::vector<Collider*>& colliders);
   void BuildStatic(Node& node, Collider& collider);
-  bool AddPart(PhysicsBody& body, Collider& collider, Vec3 scale, Vec3 center);
+  bool AddPart(PhysicsBody& body, Collider& collider, Vec3 scale);
   void Insert(std::unique_ptr<PhysicsBody> body, Node& node);
   void RemoveBodies(NodeRef node);
   void ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld);

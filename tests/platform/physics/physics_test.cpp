@@ -255,6 +255,24 @@ TEST_F(PhysicsTest, DragSlowsABodyAndGravityCanBeSwitchedOff) {
   EXPECT_LT(N(floating).Position().y, 2.0f);
 }
 
+TEST_F(PhysicsTest, RigidBodyFieldsChangedAtRunTimeTakeEffect) {
+  NodeRef box = NodeAt("Box", {0.0f, 5.0f, 0.0f});
+  scene_.AddComponent<BoxCollider>(box);
+  RigidBody& rb = scene_.AddComponent<RigidBody>(box, [](RigidBody& b) { b.isKinematic = true; });
+  Steps(10);
+  EXPECT_EQ(N(box).Position().y, 5.0f);
+  rb.isKinematic = false;
+  Steps(10);
+  EXPECT_LT(N(box).Position().y, 4.9f);
+  rb.useGravity = false;
+  rb.mass = 4.0f;
+  rb.SetVelocity(Vec3(0.0f));
+  rb.AddForce({8.0f, 0.0f, 0.0f});
+  Steps(1);
+  EXPECT_NEAR(rb.Velocity().x, 8.0f * kStep / 4.0f, 1e-5f);
+  EXPECT_NEAR(rb.Velocity().y, 0.0f, 1e-5f);
+}
+
 TEST_F(PhysicsTest, ABodyUnderAnInactiveNodeStaysPutAndComesBackWhereItsNodeIs) {
   NodeRef parent = NodeAt("Parent", {0.0f, 0.0f, 0.0f});
   NodeRef ball = Ball({0.0f, 10.0f, 0.0f});
@@ -339,6 +357,26 @@ TEST_F(PhysicsTest, BodiesOfAScaledNodeAreScaled) {
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 4.0f, 1e-3f);  // radius 0.25 x 4
   EXPECT_EQ(N(ball).LocalScale(), Vec3(4.0f));
+}
+
+TEST_F(PhysicsTest, ColliderCentresAreInTheNodesScaledSpace) {
+  NodeRef post = NodeAt("Post", {4.0f, 0.0f, 0.0f});
+  N(post).SetLocalScale(Vec3(2.0f));
+  scene_.AddComponent<BoxCollider>(post, [](BoxCollider& c) { c.center = {0.0f, 1.0f, 0.0f}; });
+  auto top = physics().Raycast({4.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+  ASSERT_TRUE(top);
+  EXPECT_NEAR(top->point.y, 3.0f, 1e-3f);  // centre at 2, half height 1
+
+  // A ball whose sphere sits above its node: it rests with the node below the floor's top.
+  BoxFloor();
+  NodeRef ball = NodeAt("Ball", {0.0f, 1.0f, 0.0f});
+  scene_.AddComponent<SphereCollider>(ball, [](SphereCollider& c) {
+    c.center = {0.0f, 0.5f, 0.0f};
+    c.radius = 0.25f;
+  });
+  scene_.AddComponent<RigidBody>(ball);
+  Steps(80);
+  EXPECT_NEAR(N(ball).Position().y, -0.25f, 0.02f);
 }
 
 TEST_F(PhysicsTest, AMeshWithBadIndicesIsLeftOutWithAnError) {
