@@ -163,24 +163,48 @@ TEST_F(PhysicsTest, ASlantedRayReadsTheMeshFloorsTextureCoordinateBetweenVertice
 }
 
 TEST_F(PhysicsTest, BoxFacesMapTextureCoordinatesAsTheBoxMeshDoes) {
-  auto boxMesh = std::make_shared<const Mesh>(MakeBoxMesh());
+  // Both turned and stretched the same way, so the mapping holds in the node's own space.
+  const Quat turn = Euler(10.0f, 30.0f, 0.0f);
+  const Vec3 stretch{2.0f, 1.0f, 3.0f};
   NodeRef box = NodeAt("Box", {0.0f, 0.0f, 0.0f});
-  scene_.AddComponent<BoxCollider>(box);
   NodeRef mesh = NodeAt("BoxMesh", {0.0f, 0.0f, 100.0f});
+  for (NodeRef n : {box, mesh}) {
+    N(n).SetLocalRotation(turn);
+    N(n).SetLocalScale(stretch);
+  }
+  scene_.AddComponent<BoxCollider>(box);
+  auto boxMesh = std::make_shared<const Mesh>(MakeBoxMesh());
   scene_.AddComponent<MeshCollider>(mesh, [&](MeshCollider& c) { c.mesh = boxMesh; });
   const Vec3 directions[] = {{0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
-  for (Vec3 dir : directions) {
+  for (Vec3 local : directions) {
     // Off the face's centre in both of its directions, so a flipped axis shows.
-    Vec3 offset = Vec3{0.2f, 0.3f, 0.1f} * (Vec3(1.0f) - glm::abs(dir));
-    Vec3 origin = offset - dir * 3.0f;
+    Vec3 offset = Vec3{0.2f, 0.3f, 0.1f} * (Vec3(1.0f) - glm::abs(local));
+    Vec3 origin = N(box).TransformPoint(offset - local * 3.0f);
+    Vec3 dir = turn * local;
     auto onBox = physics().Raycast(origin, dir);
     auto onMesh = physics().Raycast(origin + Vec3{0.0f, 0.0f, 100.0f}, dir);
     ASSERT_TRUE(onBox && onMesh);
     ASSERT_EQ(onBox->node, box);
     ASSERT_EQ(onMesh->node, mesh);
-    EXPECT_NEAR(onBox->textureCoord.x, onMesh->textureCoord.x, 1e-3f) << dir.x << dir.y << dir.z;
-    EXPECT_NEAR(onBox->textureCoord.y, onMesh->textureCoord.y, 1e-3f) << dir.x << dir.y << dir.z;
+    EXPECT_NEAR(onBox->textureCoord.x, onMesh->textureCoord.x, 1e-3f)
+        << local.x << local.y << local.z;
+    EXPECT_NEAR(onBox->textureCoord.y, onMesh->textureCoord.y, 1e-3f)
+        << local.x << local.y << local.z;
     EXPECT_NEAR(glm::dot(onBox->normal, -dir), 1.0f, 1e-4f);
+  }
+}
+
+TEST_F(PhysicsTest, AScaledTurnedMeshFloorReadsTheCoordinateUnderTheHit) {
+  NodeRef floor = MeshFloor();
+  N(floor).SetLocalScale({2.0f, 1.0f, 3.0f});
+  N(floor).SetLocalRotation(Euler(0.0f, 90.0f, 0.0f));
+  const Vec3 aims[] = {{1.0f, 0.0f, 2.0f}, {-7.5f, 0.0f, 4.2f}, {14.0f, 0.0f, -9.0f}};
+  for (Vec3 aim : aims) {
+    auto hit = physics().Raycast(aim + Vec3{0.0f, 4.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    ASSERT_TRUE(hit) << aim.x << "," << aim.z;
+    Vec3 local = N(floor).InverseTransformPoint(hit->point);
+    EXPECT_NEAR(hit->textureCoord.x, (local.x + 5.0f) / 10.0f, 1e-4f) << aim.x << "," << aim.z;
+    EXPECT_NEAR(hit->textureCoord.y, (local.z + 5.0f) / 10.0f, 1e-4f) << aim.x << "," << aim.z;
   }
 }
 
