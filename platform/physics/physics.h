@@ -5,7 +5,9 @@
 // Per fixed step: pending body changes are built -> node moves reach static and kinematic
 // bodies (and teleport dynamic ones) -> one Bullet step of exactly dt -> dynamic bodies
 // write their pose to their node -> touching pairs are compared with the last step's.
-// AfterFixedStep then calls OnCollisionEnter on both sides of each new pair.
+// AfterFixedStep then calls OnCollisionEnter(other) on every live component of both nodes
+// of each new pair, outside Bullet, so handlers may deactivate or destroy anything; a node
+// that is inactive or being destroyed by the time its turn comes is skipped.
 #pragma once
 
 #include <cstdint>

@@ -297,18 +297,22 @@ void PhysicsWorld::Insert(std::unique_ptr<PhysicsBody> body, Node& node) {
     rigid->setAngularVelocity(btVector3(0, 0, 0));
     rigid->setInterpolationLinearVelocity(btVector3(0, 0, 0));
     rigid->setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    // An empty body collides with nothing: group and mask 0.
-    if (b.parts.empty()) {
-      world_.addRigidBody(rigid, 0, 0);
-    } else {
-      world_.addRigidBody(rigid);
-    }
+    AddRigid(b);
   } else {
     world_.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
   }
   bodies_[b.node].push_back(std::move(body));
   listsDirty_ = true;
+}
+
+void PhysicsWorld::AddRigid(PhysicsBody& body) {
+  // A body without shapes collides with nothing: group and mask 0.
+  if (body.parts.empty()) {
+    world_.addRigidBody(body.rigid(), 0, 0);
+  } else {
+    world_.addRigidBody(body.rigid());
+  }
 }
 
 void PhysicsWorld::RemoveBodies(NodeRef node) {
@@ -352,13 +356,7 @@ void PhysicsWorld::ApplySettings(PhysicsBody& body, const RigidBody& rb, bool in
       rigid.forceActivationState(ACTIVE_TAG);
     }
     rigid.updateInertiaTensor();
-    if (inWorld) {
-      if (body.parts.empty()) {
-        world_.addRigidBody(&rigid, 0, 0);
-      } else {
-        world_.addRigidBody(&rigid);
-      }
-    }
+    if (inWorld) AddRigid(body);
   }
   if (rb.useGravity != body.useGravity || !inWorld) {
     body.useGravity = rb.useGravity;
@@ -433,6 +431,7 @@ Vec3 PhysicsWorld::Gravity() const {
 void PhysicsWorld::SetGravity(Vec3 gravity) {
   gravity_ = gravity;
   world_.setGravity(ToBt(gravity));
+  Sync();  // the lists hold no body that has gone
   for (PhysicsBody* body : moving_) {
     if (body->useGravity) body->rigid()->setGravity(ToBt(gravity));
   }

@@ -135,6 +135,7 @@ class PhysicsWorld {
   void BuildStatic(Node& node, Collider& collider);
   bool AddPart(PhysicsBody& body, Collider& collider, Vec3 scale);
   void Insert(std::unique_ptr<PhysicsBody> body, Node& node);
+  void AddRigid(PhysicsBody& body);
   void RemoveBodies(NodeRef node);
   void ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld);
   PhysicsBody* RigidBodyRecord(NodeRef node);
