@@ -403,6 +403,34 @@ TEST_F(PhysicsTest, ColliderCentresAreInTheNodesScaledSpace) {
   EXPECT_NEAR(N(ball).Position().y, -0.25f, 0.02f);
 }
 
+// The same scene built twice and run the same way ends in exactly the same place.
+TEST(PhysicsDeterminism, TwoRunsOfOneSceneAgreeExactly) {
+  auto run = [] {
+    SceneOptions options;
+    options.logToStderr = false;
+    Scene scene(options);
+    NodeRef floor = scene.CreateNode("Floor");
+    scene.AddComponent<MeshCollider>(floor, [](MeshCollider& c) { c.mesh = BuiltinMesh("plane"); });
+    std::vector<NodeRef> balls;
+    for (int i = 0; i < 30; ++i) {
+      NodeRef ball = scene.CreateNode("Ball");
+      scene.Get(ball)->SetPosition(
+          {float(i % 5) * 0.3f, 1.0f + float(i) * 0.4f, float(i % 3) * 0.2f});
+      scene.AddComponent<SphereCollider>(ball, [](SphereCollider& c) { c.radius = 0.2f; });
+      scene.AddComponent<RigidBody>(ball);
+      balls.push_back(ball);
+    }
+    for (int i = 0; i < 150; ++i) scene.Tick(Time::kFixedDeltaTime);
+    std::vector<Vec3> where;
+    for (NodeRef ball : balls) where.push_back(scene.Get(ball)->Position());
+    return where;
+  };
+  std::vector<Vec3> first = run();
+  EXPECT_EQ(first, run());
+  // They did pile up rather than stay where they started.
+  EXPECT_LT(first.back().y, 5.0f);
+}
+
 TEST_F(PhysicsTest, AMeshWithBadIndicesIsLeftOutWithAnError) {
   LogCapture capture(scene_.log());
   Mesh broken = MakePlaneMesh(1);
