@@ -110,6 +110,9 @@ bool PhysicsWorld::LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a,
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
   std::fill(std::begin(layerRows_), std::end(layerRows_), 0xffffffffu);
   broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+  // With most bodies moving every step (balls in flight), one tree-against-tree pass finds
+  // new pairs faster than a query per moved body.
+  broadphase_.m_deferedcollide = true;
   world_.setGravity(ToBt(gravity_));
   // Static bodies only move when their node does; PushNodePoses updates those few.
   world_.setForceUpdateAllAabbs(false);
