@@ -654,7 +654,7 @@ void PhysicsWorld::AddJoint(Ref<Joint> joint) {
   for (JointState& state : joints_) {
     if (state.joint == joint) return;
   }
-  joints_.push_back({joint, 0, 0, nullptr});
+  joints_.push_back(JointState{joint});
   jointsDirty_ = true;
 }
 
@@ -692,8 +692,26 @@ void PhysicsWorld::RefreshJoints() {
       continue;
     }
     DropConstraint(state);
-    if (a && b && a != b) BuildJoint(state, *joint, *a, *b);
+    if (a && b && a != b) {
+      BuildJoint(state, *joint, *a, *b);
+    } else if (joint && joint->IsLive() && !state.warned) {
+      WarnUnjoinable(state, *joint, other);
+    }
   }
+}
+
+// Once a joint: a joint that can never hold is a content fault, one whose partner is merely
+// switched off for now is not.
+void PhysicsWorld::WarnUnjoinable(JointState& state, const Joint& joint, const RigidBody* other) {
+  const char* why = nullptr;
+  if (!joint.node().GetComponent<RigidBody>()) why = "has no RigidBody on its own node";
+  if (!other) why = "has no connectedBody";
+  if (other && &other->node() == &joint.node()) why = "is connected to its own body";
+  if (!why) return;
+  state.warned = true;
+  scene_.log().Warning("physics", "node \"" + joint.node().Name() +
+                                      "\": " + std::string(joint.TypeName()) + " " + why +
+                                      "; it holds nothing");
 }
 
 bool PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b) {

@@ -115,6 +115,7 @@ class PhysicsWorld {
     Ref<Joint> joint;
     uint64_t serialA = 0, serialB = 0;
     std::unique_ptr<btTypedConstraint> constraint;
+    bool warned = false;
   };
   struct PairHash {
     size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
@@ -140,6 +141,7 @@ class PhysicsWorld {
   void ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld);
   PhysicsBody* RigidBodyRecord(NodeRef node);
   void RefreshJoints();
+  void WarnUnjoinable(JointState& state, const Joint& joint, const RigidBody* other);
   bool BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b);
   void DropConstraint(JointState& state);
   void RefreshLists();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.h"
+#include "platform/services/log.h"
 
 namespace ink {
 namespace {
@@ -140,11 +141,14 @@ TEST_F(JointTest, AJointHoldsOnlyWhileBothBodiesAreInTheWorld) {
 
   scene_.Destroy(upper);  // the joint goes with its tree
   Steps(1);
+  LogCapture capture(scene_.log());
   NodeRef lone = Bone("Lone", {0.0f, 0.0f, 0.0f});
   auto& orphan = scene_.AddComponent<ConeTwistJoint>(
       lone, [&](ConeTwistJoint& j) { j.connectedBody = Scene::RefTo(Body(lone)); });
   EXPECT_FALSE(orphan.IsConnected());  // joined to itself: nothing to hold
-  Steps(1);
+  Steps(3);
+  EXPECT_EQ(
+      capture.Count(LogLevel::Warning, "\"Lone\": ConeTwistJoint is connected to its own body"), 1);
 }
 
 }  // namespace
