@@ -44,7 +44,8 @@ class Physics : public SceneModule {
 
   // The nearest hit along the ray, against colliders whose node's layer is in the mask
   // (bit i = layer i). A zero direction or a negative length hits nothing. A ray starting
-  // inside a convex collider does not hit that collider.
+  // inside a convex collider does not hit that collider. Static and kinematic colliders are
+  // hit where their nodes are now; dynamic bodies where the last step left them.
   std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kUnlimited,
                                     uint32_t layerMask = kAllLayers);
 
