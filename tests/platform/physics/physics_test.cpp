@@ -34,15 +34,25 @@ class PhysicsTest : public PhysicsFixture {
 };
 
 TEST_F(PhysicsTest, ABallDroppedOnAFloorReportsOneFirstContactToBothSides) {
-  for (FloorKind kind : {FloorKind::Mesh, FloorKind::Box}) {
-    NodeRef floor = Floor(kind);
-    NodeRef ball = Ball({1.0f, 1.0f, 2.0f});
+  struct Case {
+    FloorKind kind;
+    float speed;  // downwards at the start; a fast ball goes 1.2 m a step, with a sweep
+  } cases[] = {{FloorKind::Mesh, 0.0f},
+               {FloorKind::Box, 0.0f},
+               {FloorKind::Mesh, 60.0f},
+               {FloorKind::Box, 60.0f}};
+  for (const Case& c : cases) {
+    std::string what = std::string(Name(c.kind)) + (c.speed > 0.0f ? ", fast" : "");
+    NodeRef floor = Floor(c.kind);
+    NodeRef ball = Ball({1.0f, 1.9f, 2.0f}, 0,
+                        [&](RigidBody& rb) { rb.continuousCollision = c.speed > 0.0f; });
+    Body(ball).SetVelocity({0.0f, -c.speed, 0.0f});
     Steps(100);
-    EXPECT_EQ(Log(ball).touched, std::vector<NodeRef>{floor}) << Name(kind);
-    EXPECT_EQ(Log(floor).touched, std::vector<NodeRef>{ball}) << Name(kind);
+    EXPECT_EQ(Log(ball).touched, std::vector<NodeRef>{floor}) << what;
+    EXPECT_EQ(Log(floor).touched, std::vector<NodeRef>{ball}) << what;
     // Resting on the floor: the sphere's radius above it, where it fell.
-    EXPECT_NEAR(N(ball).Position().y, 0.25f, 0.02f) << Name(kind);
-    EXPECT_NEAR(N(ball).Position().x, 1.0f, 1e-3f) << Name(kind);
+    EXPECT_NEAR(N(ball).Position().y, 0.25f, 0.02f) << what;
+    EXPECT_NEAR(N(ball).Position().x, 1.0f, 1e-3f) << what;
     scene_.Destroy(floor);
     scene_.Destroy(ball);
   }
