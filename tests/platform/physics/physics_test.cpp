@@ -48,8 +48,8 @@ TEST_F(PhysicsTest, ABallDroppedOnAFloorReportsOneFirstContactToBothSides) {
                         [&](RigidBody& rb) { rb.continuousCollision = c.speed > 0.0f; });
     Body(ball).SetVelocity({0.0f, -c.speed, 0.0f});
     Steps(100);
-    EXPECT_EQ(Log(ball).touched, std::vector<NodeRef>{floor}) << what;
-    EXPECT_EQ(Log(floor).touched, std::vector<NodeRef>{ball}) << what;
+    EXPECT_EQ(Contacts(ball).touched, std::vector<NodeRef>{floor}) << what;
+    EXPECT_EQ(Contacts(floor).touched, std::vector<NodeRef>{ball}) << what;
     // Resting on the floor: the sphere's radius above it, where it fell.
     EXPECT_NEAR(N(ball).Position().y, 0.25f, 0.02f) << what;
     EXPECT_NEAR(N(ball).Position().x, 1.0f, 1e-3f) << what;
@@ -69,10 +69,10 @@ TEST_F(PhysicsTest, LayersSwitchedOffNeverTouchAndTheBallFallsThrough) {
   Body(fast).SetVelocity({0.0f, -60.0f, 0.0f});
   Steps(50);
   for (NodeRef b : {ball, fast}) {
-    EXPECT_TRUE(Log(b).touched.empty());
+    EXPECT_TRUE(Contacts(b).touched.empty());
     EXPECT_LT(N(b).Position().y, -1.0f);
   }
-  EXPECT_TRUE(Log(floor).touched.empty());
+  EXPECT_TRUE(Contacts(floor).touched.empty());
 }
 
 TEST_F(PhysicsTest, SwitchingAPairOffUnderARestingBallLetsItFall) {
@@ -91,13 +91,13 @@ TEST_F(PhysicsTest, TouchingAgainAfterSeparatingReportsAgain) {
   NodeRef floor = BoxFloor();
   NodeRef ball = Ball({0.0f, 0.3f, 0.0f});
   Steps(30);
-  ASSERT_EQ(Log(ball).touched.size(), 1u);
+  ASSERT_EQ(Contacts(ball).touched.size(), 1u);
   Steps(30);  // resting contact is no new contact
-  ASSERT_EQ(Log(ball).touched.size(), 1u);
+  ASSERT_EQ(Contacts(ball).touched.size(), 1u);
   Body(ball).SetVelocity({0.0f, 4.0f, 0.0f});
   Steps(100);
-  EXPECT_EQ(Log(ball).touched, (std::vector<NodeRef>{floor, floor}));
-  EXPECT_EQ(Log(floor).touched, (std::vector<NodeRef>{ball, ball}));
+  EXPECT_EQ(Contacts(ball).touched, (std::vector<NodeRef>{floor, floor}));
+  EXPECT_EQ(Contacts(floor).touched, (std::vector<NodeRef>{ball, ball}));
 }
 
 TEST_F(PhysicsTest, AHandlerThatDestroysTheOtherNodeIsSafe) {
@@ -105,9 +105,9 @@ TEST_F(PhysicsTest, AHandlerThatDestroysTheOtherNodeIsSafe) {
   NodeRef first = Ball({-1.0f, 0.5f, 0.0f});
   NodeRef second = Ball({1.0f, 0.5f, 0.0f});
   // Both land in the same step; the floor destroys each ball it meets.
-  Log(floor).onContact = [&](NodeRef other) { scene_.Destroy(other); };
+  Contacts(floor).onContact = [&](NodeRef other) { scene_.Destroy(other); };
   Steps(60);
-  EXPECT_EQ(Log(floor).touched.size(), 2u);
+  EXPECT_EQ(Contacts(floor).touched.size(), 2u);
   EXPECT_FALSE(scene_.IsAlive(first));
   EXPECT_FALSE(scene_.IsAlive(second));
   EXPECT_EQ(physics().BodyCount(), 1u);
@@ -119,16 +119,16 @@ TEST_F(PhysicsTest, ABallPutAwayByAHandlerMissesItsReportAndReportsAgainWhenBack
   N(holder).SetActive(false);
   NodeRef ball = Ball({0.0f, 0.5f, 0.0f});
   // The floor's report comes first and puts the ball away, as a pool would.
-  Log(floor).onContact = [&](NodeRef other) { N(other).SetParent(holder); };
+  Contacts(floor).onContact = [&](NodeRef other) { N(other).SetParent(holder); };
   Steps(40);
-  EXPECT_EQ(Log(floor).touched.size(), 1u);
-  EXPECT_TRUE(Log(ball).touched.empty());
+  EXPECT_EQ(Contacts(floor).touched.size(), 1u);
+  EXPECT_TRUE(Contacts(ball).touched.empty());
   EXPECT_FALSE(N(ball).ActiveInHierarchy());
 
   N(ball).SetParent({});
   N(ball).SetPosition({2.0f, 0.5f, 0.0f});
   Steps(40);
-  EXPECT_EQ(Log(floor).touched.size(), 2u);
+  EXPECT_EQ(Contacts(floor).touched.size(), 2u);
 }
 
 TEST_F(PhysicsTest, ARayThatLeavesOutLayer9PassesItsBoxAndHitsTheFloorBehind) {
@@ -374,7 +374,7 @@ TEST_F(PhysicsTest, ContinuousCollisionStopsASmallFastBallAtAThinWall) {
     N(ball).GetComponent<RigidBody>()->SetVelocity({0.0f, 0.0f, 130.0f});
     Steps(10);
     if (continuous) {
-      EXPECT_EQ(Log(wall).touched, std::vector<NodeRef>{ball});
+      EXPECT_EQ(Contacts(wall).touched, std::vector<NodeRef>{ball});
       EXPECT_LT(N(ball).Position().z, 10.0f);
     } else {
       EXPECT_GT(N(ball).Position().z, 10.0f);  // tunnelled, as expected without it
