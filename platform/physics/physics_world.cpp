@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "platform/physics/joint.h"
@@ -714,7 +715,7 @@ void PhysicsWorld::WarnUnjoinable(JointState& state, const Joint& joint, const R
                                       "; it holds nothing");
 }
 
-bool PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b) {
+void PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b) {
   Node& node = joint.node();
   Vec3 anchor = node.TransformPoint(joint.anchor);
   Vec3 axis = node.TransformDirection(joint.axis);
@@ -730,7 +731,7 @@ bool PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, P
   btTransform frame(basis, ToBt(anchor));
   btTransform inA = a.object->getWorldTransform().inverse() * frame;
   btTransform inB = b.object->getWorldTransform().inverse() * frame;
-  constexpr float kRad = 3.14159265358979f / 180.0f;
+  constexpr float kRad = std::numbers::pi_v<float> / 180.0f;
   if (hinge) {
     auto c = std::make_unique<btHingeConstraint>(*a.rigid(), *b.rigid(), inA, inB);
     c->setLimit(hinge->lowerLimit * kRad, hinge->upperLimit * kRad);
@@ -740,12 +741,11 @@ bool PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, P
     c->setLimit(cone->swingSpan1 * kRad, cone->swingSpan2 * kRad, cone->twistSpan * kRad);
     state.constraint = std::move(c);
   } else {
-    return false;
+    return;
   }
   world_.addConstraint(state.constraint.get(), true);
   state.serialA = a.serial;
   state.serialB = b.serial;
-  return true;
 }
 
 }  // namespace ink

@@ -55,9 +55,10 @@ struct PhysicsBody {
   Ref<RigidBody> rigidBody;  // null: static
   bool kinematic = false;
   int depth = 0;  // of the node in its tree: parents write their pose before children
+  // Declared in the order they lean on each other, so each goes before what it reads.
   std::vector<PhysicsShape> parts;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshArrays;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::unique_ptr<btCollisionObject> object;        // a btRigidBody when rigidBody is set
   btTransform offset = btTransform::getIdentity();  // the object's frame in the node's
 
@@ -142,7 +143,7 @@ class PhysicsWorld {
   PhysicsBody* RigidBodyRecord(NodeRef node);
   void RefreshJoints();
   void WarnUnjoinable(JointState& state, const Joint& joint, const RigidBody* other);
-  bool BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b);
+  void BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b);
   void DropConstraint(JointState& state);
   void RefreshLists();
 
