@@ -2,10 +2,22 @@
 
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rect_node.h"
 
 namespace ink {
 
-void RegisterUiComponents(ComponentRegistry&) {}
+void RegisterUiComponents(ComponentRegistry& registry) {
+  registry.Register<Canvas>();
+  registry.Register<CanvasScaler>();
+  registry.Register<RectNode>();
+  registry.Register<Image>();
+  registry.Register<Label>();
+  registry.Register<Button>();
+}
 
 void RegisterUiAssets(Content&) {}
 

@@ -1,0 +1,178 @@
+// Baked files on disk, loaded through the content's "navmesh" asset kind: a good file becomes
+// a navmesh agents can path on; a damaged, stale or forged one is refused before Detour sees it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "platform/content/component_registry.h"
+#include "platform/content/content.h"
+#include "platform/nav/nav_components.h"
+#include "platform/services/log.h"
+#include "tests/platform/nav/nav_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ink::test {
+namespace {
+
+constexpr const char* kLevelText = R"({"name": "Level"})";
+
+class NavMeshLoaderTest : public NavFixture {
+ protected:
+  NavMeshLoaderTest() {
+    std::filesystem::create_directories(dir / "content/levels");
+    std::filesystem::create_directories(dir / "navmesh");
+    WriteText(dir / "content/levels/walled.json", kLevelText);
+    // No folder set: the one beside the content folder is the default.
+    RegisterNavAssets(content);
+  }
+
+  std::string NavFile() const { return dir / "navmesh/walled.navmesh"; }
+  void WriteNavFile(const std::string& bytes) { WriteText(NavFile(), bytes); }
+  std::string GoodFile() {
+    return EncodeNavMeshFile(BakeOrFail(WalledFloor()), Fnv1a64(kLevelText));
+  }
+
+  Result<Asset<NavMeshData>> Load() { return content.assets().Get<NavMeshData>("walled"); }
+
+  TempDir dir;
+  Log log{false};
+  ComponentRegistry registry;
+  Content content{dir / "content", registry, log};
+};
+
+TEST_F(NavMeshLoaderTest, BakedFileLoadsIntoASurfaceAndPathsAroundTheWall) {
+  WriteNavFile(GoodFile());
+  Result<Asset<NavMeshData>> data = Load();
+  ASSERT_TRUE(data.Ok()) << data.Error();
+
+  NavSurface& surface = scene.AddComponent<NavSurface>(scene.CreateNode("Surface"));
+  ASSERT_TRUE(surface.SetData(data.Value()));
+  std::vector<Vec3> path = navigation.FindPath({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 5.0f});
+  ASSERT_GE(path.size(), 3u);
+  for (size_t i = 1; i < path.size(); ++i) {
+    // A leg that crosses z = 0 does so beyond the wall's end.
+    Vec3 a = path[i - 1], b = path[i];
+    if ((a.z < 0.0f) != (b.z < 0.0f)) {
+      float x = a.x + (b.x - a.x) * (0.0f - a.z) / (b.z - a.z);
+      EXPECT_GT(std::abs(x), 6.0f);
+    }
+  }
+}
+
+TEST_F(NavMeshLoaderTest, DamagedStaleOrMissingFilesAreRefusedWithTheRebakeMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string& file, std::string& level)> spoil;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"flipped byte", [](std::string& f, std::string&) { f[f.size() / 2] ^= 0x40; },
+       "checksum mismatch"},
+      {"truncated", [](std::string& f, std::string&) { f.resize(f.size() - 100); },
+       "its header says"},
+      {"shorter than the header", [](std::string& f, std::string&) { f.resize(10); },
+       "shorter than its header"},
+      {"wrong version", [](std::string& f, std::string&) { f[4] = 2; }, "format version 2"},
+      {"not ours", [](std::string& f, std::string&) { f[0] = 'X'; }, "not a navmesh file"},
+      {"level file changed", [](std::string&, std::string& l) { l += " "; },
+       "baked from another version of the level file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = GoodFile();
+    std::string level = kLevelText;
+    c.spoil(file, level);
+    WriteNavFile(file);
+    WriteText(dir / "content/levels/walled.json", level);
+    Log caseLog{false};
+    Content fresh{dir / "content", registry, caseLog};
+    SetNavMeshDir(fresh, dir / "navmesh");
+    Result<Asset<NavMeshData>> data = fresh.assets().Get<NavMeshData>("walled");
+    ASSERT_FALSE(data.Ok());
+    EXPECT_TRUE(data.Error().starts_with(NavFile() + ": navmesh data is stale or damaged ("))
+        << data.Error();
+    EXPECT_NE(data.Error().find(c.reason), std::string::npos) << data.Error();
+    EXPECT_TRUE(data.Error().ends_with("; rebake it (cmake --build)")) << data.Error();
+  }
+
+  std::filesystem::remove(NavFile());
+  Result<Asset<NavMeshData>> missing = Load();
+  ASSERT_FALSE(missing.Ok());
+  EXPECT_NE(missing.Error().find(NavFile()), std::string::npos) << missing.Error();
+}
+
+// A tile whose checksums were made to match after it was altered: the header vouches for it,
+// but its polygons point outside it. The navmesh refuses it and keeps what it had.
+TEST_F(NavMeshLoaderTest, ForgedTileWithMatchingChecksumsNeverReachesDetour) {
+  std::vector<uint8_t> tile = BakeOrFail(WalledFloor());
+  NavSurface& surface = Surface(WalledFloor());
+  ASSERT_TRUE(surface.IsLoaded());
+
+  struct Header {
+    int32_t magic, version, x, y, layer;
+    uint32_t userId;
+    int32_t polyCount, vertCount;
+  };
+  Header header;
+  std::memcpy(&header, tile.data(), sizeof(header));
+  // Past the Detour header (100 bytes, 4-aligned) and the vertices: the first polygon's first
+  // vertex index, after its 4-byte link head.
+  size_t firstPolyVertex = 100 + size_t(header.vertCount) * 12 + 4;
+  std::vector<uint8_t> badVertex = tile;
+  badVertex[firstPolyVertex] = 0xff;
+  badVertex[firstPolyVertex + 1] = 0xff;
+  std::vector<uint8_t> badCount = tile;
+  badCount[24] += 1;  // polyCount: the layout no longer adds up
+
+  for (const auto& forged : {badVertex, badCount}) {
+    WriteNavFile(EncodeNavMeshFile(forged, Fnv1a64(kLevelText)));
+    Log caseLog{false};
+    Content fresh{dir / "content", registry, caseLog};
+    SetNavMeshDir(fresh, dir / "navmesh");
+    Result<Asset<NavMeshData>> data = fresh.assets().Get<NavMeshData>("walled");
+    ASSERT_TRUE(data.Ok()) << data.Error();
+
+    Result<void> set = navigation.SetNavMesh(Scene::RefTo(surface), *data.Value());
+    ASSERT_FALSE(set.Ok());
+    EXPECT_TRUE(set.Error().starts_with(NavFile() + ": ")) << set.Error();
+    EXPECT_TRUE(set.Error().ends_with("rebake it (cmake --build)")) << set.Error();
+    EXPECT_TRUE(navigation.NearestPoint({-8.0f, 0.0f, -8.0f}));
+  }
+}
+
+// Hundreds of single-byte forgeries, each with matching checksums: every one is refused or,
+// if accepted, paths and steers agents without reading or writing outside the tile (the
+// sanitizer build is the judge).
+TEST_F(NavMeshLoaderTest, NoForgedByteMakesDetourStepOutsideTheTile) {
+  const std::vector<uint8_t> tile = BakeOrFail(WalledFloor());
+  NavSurface& surface = Surface(WalledFloor());
+  NavAgent& agent = Agent({0.0f, 0.0f, -5.0f});
+  std::mt19937 random(7);
+  int accepted = 0;
+  for (int i = 0; i < 400; ++i) {
+    NavMeshData forged;
+    forged.tile = tile;
+    forged.tile[random() % tile.size()] ^= uint8_t(1 + random() % 255);
+    if (!navigation.SetNavMesh(Scene::RefTo(surface), forged)) continue;
+    ++accepted;
+    navigation.FindPath({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 5.0f});
+    agent.Warp({0.0f, 0.0f, -5.0f});
+    agent.SetDestination({0.0f, 0.0f, 5.0f});
+    Frames(3);
+  }
+  // Most bytes are coordinates and flags, which Detour copes with.
+  EXPECT_GT(accepted, 100);
+}
+
+// The standard 64-bit FNV-1a, so any tool can check a navmesh file.
+TEST(NavMeshFile, ChecksumsAreStandardFnv1a) {
+  EXPECT_EQ(Fnv1a64(std::string_view("")), 0xcbf29ce484222325ull);
+  EXPECT_EQ(Fnv1a64(std::string_view("a")), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(Fnv1a64(std::string_view("foobar")), 0x85944171f73967e8ull);
+}
+
+}  // namespace
+}  // namespace ink::test

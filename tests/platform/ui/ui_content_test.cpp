@@ -1,0 +1,86 @@
+// A UI written as content: every UI component type reads from a template file, builds, lays
+// out and draws; the worked-out screen rectangle is dumped but never read.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/content/scene_dump.h"
+#include "platform/input/input.h"
+#include "platform/render/render_components.h"
+#include "platform/render/render_world.h"
+#include "platform/render/screen.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/ui_components.h"
+#include "tests/platform/content/content_fixture.h"
+
+namespace ink::test {
+namespace {
+
+class UiContent : public ContentFixture {
+ protected:
+  UiContent() {
+    RegisterRenderComponents(registry);
+    RegisterUiComponents(registry);
+  }
+};
+
+TEST_F(UiContent, ALayoutFileBuildsLaysOutAndDraws) {
+  Write("ui.json", R"({
+    "name": "Canvas",
+    "components": [{"type": "Canvas", "sortingOrder": 2},
+                   {"type": "CanvasScaler", "referenceResolution": [1080, 1920],
+                    "matchWidthOrHeight": 0.5}],
+    "children": [
+      {"name": "Progress",
+       "components": [{"type": "RectNode", "anchorMin": [0, 1], "anchorMax": [1, 1],
+                       "pivot": [0.5, 1], "anchoredPosition": [0, -40], "sizeDelta": [-80, 40]},
+                      {"type": "Image", "color": "#33cc66", "fillAmount": 0.25}]},
+      {"name": "Next",
+       "components": [{"type": "RectNode", "anchoredPosition": [0, -300],
+                       "sizeDelta": [400, 120]},
+                      {"type": "Image", "color": [0.2, 0.6, 1, 1]},
+                      {"type": "Button", "interactable": true}],
+       "children": [{"name": "Caption",
+                     "components": [{"type": "RectNode", "anchorMin": [0, 0],
+                                     "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                    {"type": "Label", "text": "NEXT", "fontSize": 64,
+                                     "alignment": "MiddleCenter", "raycastTarget": false}]}]}]})");
+  Asset<Template> ui = Load("ui");
+  ASSERT_TRUE(ui);
+  NodeRef root = scene.Instantiate(*ui);
+  Button* next = At<Button>(root, "Next");
+  ASSERT_TRUE(next);
+  int clicks = 0;
+  next->AddListener([&] { ++clicks; });
+
+  scene.Tick(1.0f / 60.0f);
+  const auto& quads = RenderWorld::Of(scene).overlay.Quads();
+  ASSERT_EQ(quads.size(), 2u + 4u);                    // the bar, the button, four letters
+  EXPECT_EQ(quads[0].max.x - quads[0].min.x, 125.0f);  // a quarter of 500 pixels
+  EXPECT_EQ(At<Label>(root, "Next/Caption")->Alignment(), TextAlignment::MiddleCenter);
+
+  Input::Of(scene).Push({PointerPhase::Down, {270, 330}});
+  Input::Of(scene).Push({PointerPhase::Up, {270, 330}});
+  scene.Tick(1.0f / 60.0f);
+  EXPECT_EQ(clicks, 1);
+
+  nlohmann::json dump = nlohmann::json::parse(DumpScene(scene, &content.assets()));
+  const nlohmann::json& button = dump["roots"][0]["children"][1];
+  ASSERT_EQ(button["name"], "Next");
+  EXPECT_EQ(button["components"][0]["fields"]["screenRect"],
+            nlohmann::json::parse("[170, 300, 200, 60]"));
+}
+
+TEST_F(UiContent, AScreenRectInAFileIsRefused) {
+  Write("bad.json", R"({"name": "B", "components": [
+      {"type": "RectNode", "screenRect": [0, 0, 10, 10]},
+      {"type": "Image", "fillAmount": 2}]})");
+  auto loaded = content.LoadTemplate("bad");
+  ASSERT_FALSE(loaded.Ok());
+  EXPECT_NE(loaded.Error().find("unknown field \"screenRect\""), std::string::npos)
+      << loaded.Error();
+  EXPECT_NE(loaded.Error().find("Image.fillAmount"), std::string::npos) << loaded.Error();
+}
+
+}  // namespace
+}  // namespace ink::test
