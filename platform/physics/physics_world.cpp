@@ -22,6 +22,8 @@ constexpr float kTouchDistance = 0.005f;
 // Shapes never shrink below this, so a collider scaled to nothing stays a valid shape.
 constexpr float kMinExtent = 1e-4f;
 constexpr float kMinMass = 1e-4f;
+// How far around a moved or removed body sleeping bodies count as resting on it.
+constexpr float kWakeReach = 0.05f;
 
 btTransform Pose(Vec3 position, Quat rotation) {
   return btTransform(ToBt(rotation), ToBt(position));
@@ -305,6 +307,9 @@ void PhysicsWorld::Insert(std::unique_ptr<PhysicsBody> body, Node& node) {
   } else {
     world_.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    // As Bullet keeps its own static bodies: skipped by the step until something active
+    // comes near, their bounds updated only when their node moves.
+    object.setActivationState(ISLAND_SLEEPING);
   }
   bodies_[b.node].push_back(std::move(body));
   listsDirty_ = true;
@@ -319,10 +324,27 @@ void PhysicsWorld::AddRigid(PhysicsBody& body) {
   }
 }
 
+// Bullet only wakes a sleeping body when something active touches it. A static body that
+// moves, or any body that leaves, wakes what lies against it, or that would hang in the air.
+void PhysicsWorld::WakeAround(const btCollisionObject& object) {
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (!other->isStaticOrKinematicObject() && !other->isActive()) other->activate();
+      return true;
+    }
+  } waker;
+  btVector3 lo, hi;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+  const btVector3 reach(kWakeReach, kWakeReach, kWakeReach);
+  broadphase_.aabbTest(lo - reach, hi + reach, waker);
+}
+
 void PhysicsWorld::RemoveBodies(NodeRef node) {
   auto it = bodies_.find(node);
   if (it == bodies_.end()) return;
   for (auto& body : it->second) {
+    WakeAround(*body->object);
     // Bullet's constraints point at their bodies: they go first.
     for (JointState& state : joints_) {
       if (state.serialA == body->serial || state.serialB == body->serial) DropConstraint(state);
@@ -503,9 +525,11 @@ void PhysicsWorld::PushNodePoses(bool withDynamic) {
     if (position == body.position && rotation == body.rotation) return;
     body.position = position;
     body.rotation = rotation;
+    if (!body.rigid()) WakeAround(object);  // what rested on it
     object.setWorldTransform(Pose(position, rotation) * body.offset);
     if (!body.rigid()) {
       world_.updateSingleAabb(&object);
+      WakeAround(object);  // what it now moves into
     } else if (!body.kinematic) {
       // Moved by code: a teleport, velocity kept.
       object.setInterpolationWorldTransform(object.getWorldTransform());

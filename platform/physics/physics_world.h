@@ -139,6 +139,7 @@ class PhysicsWorld {
   void Insert(std::unique_ptr<PhysicsBody> body, Node& node);
   void AddRigid(PhysicsBody& body);
   void RemoveBodies(NodeRef node);
+  void WakeAround(const btCollisionObject& object);
   void ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld);
   PhysicsBody* RigidBodyRecord(NodeRef node);
   void RefreshJoints();

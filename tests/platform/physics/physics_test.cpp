@@ -346,6 +346,24 @@ TEST_F(PhysicsTest, AKinematicBodyFollowsItsNodeAndPushesABallAside) {
   EXPECT_GT(N(ball).Position().x, 2.4f);
 }
 
+TEST_F(PhysicsTest, ASleepingBallFallsWhenItsFloorMovesAwayOrGoes) {
+  for (bool removed : {false, true}) {
+    NodeRef floor = BoxFloor();
+    NodeRef ball = Ball({0.0f, 0.26f, 0.0f});
+    Steps(200);
+    ASSERT_TRUE(Body(ball).IsSleeping());
+    if (removed) {
+      N(floor).SetActive(false);
+    } else {
+      N(floor).SetPosition({0.0f, -3.0f, 0.0f});
+    }
+    Steps(30);
+    EXPECT_LT(N(ball).Position().y, -0.5f) << (removed ? "floor gone" : "floor moved");
+    scene_.Destroy(floor);
+    scene_.Destroy(ball);
+  }
+}
+
 TEST_F(PhysicsTest, AStaticColliderFollowsItsNodeWhenMovedOrRescaled) {
   NodeRef wall = NodeAt("Wall", {0.0f, 0.0f, 0.0f});
   scene_.AddComponent<BoxCollider>(wall);
