@@ -2,11 +2,21 @@
 
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
+#include "platform/paint/brush.h"
+#include "platform/paint/floor_canvas.h"
+#include "platform/render/particle_emitter.h"
 
 namespace ink {
 
-void RegisterPaintComponents(ComponentRegistry&) {}
+// The particle emitter is registered here: its simulation belongs to this module, only its
+// drawing to the renderer.
+void RegisterPaintComponents(ComponentRegistry& registry) {
+  registry.Register<FloorCanvas>();
+  registry.Register<ParticleEmitter>();
+}
 
-void RegisterPaintAssets(Content&) {}
+void RegisterPaintAssets(Content& content) {
+  content.RegisterRecordKind<Brush>();
+}
 
 }  // namespace ink

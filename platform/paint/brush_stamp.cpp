@@ -1,0 +1,183 @@
+// The inner loop runs once a texel of the footprint, so it is kept to fixed-point mask
+// coordinates and integer blending of all four channels in one 64-bit word. Each row first
+// narrows itself to the span where the turned footprint can reach (so a turned stamp does not
+// walk the empty corners of its bounds and no sample needs a bounds check), leaps over bare
+// mask by its distance to paint, and writes solid paint without blending.
+#include "platform/paint/brush_stamp.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+#include "platform/paint/brush_mask.h"
+
+namespace ink {
+namespace {
+
+// Texels and mask pairs are read as words, so byte order decides which byte is which.
+static_assert(std::endian::native == std::endian::little);
+
+// Narrows [lo, hi] to the steps t where from + step * t stays inside (min, max).
+void Narrow(float from, float step, float min, float max, float& lo, float& hi) {
+  if (std::fabs(step) < 1e-12f) {
+    if (from <= min || from >= max) hi = lo - 1.0f;
+    return;
+  }
+  float t0 = (min - from) / step, t1 = (max - from) / step;
+  lo = std::max(lo, std::min(t0, t1));
+  hi = std::min(hi, std::max(t0, t1));
+}
+
+// x / 255 rounded, exact for every x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+// Mask coordinates in 16.16 fixed point on a level's padded grid: texel centres at whole
+// numbers, the first real texel at 1. Kept within [0, gridMax], so the four samples of a
+// point stay inside the grid.
+constexpr int32_t kFixedOne = 1 << 16;
+
+int32_t GridMax(const BrushMaskLevel& level) {
+  return (level.size + 1) * kFixedOne - 1;
+}
+
+// Footprints below this many texels paint nothing; it keeps the steps within fixed point.
+constexpr float kMinSize = 1.0f / 64.0f;
+
+int32_t ToFixed(float v) {
+  return int32_t(std::clamp(v, -16384.0f, 16384.0f) * float(kFixedOne));
+}
+
+bool OnGrid(int32_t fx, int32_t fy, int32_t gridMax) {
+  return fx >= 0 && fx <= gridMax && fy >= 0 && fy <= gridMax;
+}
+
+// The mask's alpha at a fixed-point point on the grid, 0..255. Both rows are interpolated at
+// once, one in each half of a 32-bit word (255 x 256 fits a half).
+inline uint32_t SampleMask(const uint8_t* padded, int stride, int32_t fx, int32_t fy) {
+  const uint8_t* m = padded + (fy >> 16) * stride + (fx >> 16);
+  uint16_t bottom, top;  // each: left texel, right texel << 8
+  std::memcpy(&bottom, m, 2);
+  std::memcpy(&top, m + stride, 2);
+  // Most of a splat's square is bare and most of the rest solid.
+  if ((bottom | top) == 0) return 0;
+  if ((bottom & top) == 0xffff) return 255;
+  uint32_t wx = uint32_t(fx >> 8) & 0xff, wy = uint32_t(fy >> 8) & 0xff;
+  uint32_t left = (bottom & 0xffu) | uint32_t(top & 0xffu) << 16;
+  uint32_t right = uint32_t(bottom >> 8) | uint32_t(top >> 8) << 16;
+  uint32_t rows = left * (256 - wx) + right * wx;
+  return ((rows & 0xffff) * (256 - wy) + (rows >> 16) * wy + 32768) >> 16;
+}
+
+// The four bytes of a texel spread to 16-bit lanes of a 64-bit word, and back.
+inline uint64_t Spread(uint32_t texel) {
+  uint64_t t = texel;
+  t = (t | t << 16) & 0x0000ffff0000ffffull;
+  return (t | t << 8) & 0x00ff00ff00ff00ffull;
+}
+inline uint32_t Gather(uint64_t lanes) {
+  lanes = (lanes | lanes >> 8) & 0x0000ffff0000ffffull;
+  return uint32_t(lanes | lanes >> 16);
+}
+
+// Div255 in each 16-bit lane of x, every lane at most 255 x 255.
+inline uint64_t Div255Lanes(uint64_t x) {
+  x += 0x0080008000800080ull;
+  return ((x + ((x >> 8) & 0x00ff00ff00ff00ffull)) >> 8) & 0x00ff00ff00ff00ffull;
+}
+
+}  // namespace
+
+void PackRgba(const Rgba& color, uint8_t out[4]) {
+  const float channels[4] = {color.r, color.g, color.b, color.a};
+  for (int i = 0; i < 4; ++i) out[i] = uint8_t(std::lround(Clamp01(channels[i]) * 255.0f));
+}
+
+PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& stamp) {
+  if (!(stamp.size >= kMinSize) || !std::isfinite(stamp.size) || stamp.opacity == 0) return {};
+  if (!std::isfinite(stamp.center.x) || !std::isfinite(stamp.center.y)) return {};
+  float angle = std::isfinite(stamp.rotationAngle) ? glm::radians(stamp.rotationAngle) : 0.0f;
+  float cosA = std::cos(angle), sinA = std::sin(angle);
+  const BrushMaskLevel& level = mask.LevelFor(stamp.size);
+  float perTexel = float(level.size) / stamp.size;  // mask texels a canvas texel
+  // A canvas point p maps to the mask by turning p - center back by the angle.
+  float mxPerX = cosA * perTexel, myPerX = -sinA * perTexel;
+  float mxPerY = sinA * perTexel, myPerY = cosA * perTexel;
+  float origin = float(level.size) * 0.5f + 0.5f;  // padded grid coordinate of the centre
+  float gridEdge = float(level.size + 1);
+
+  float reach = 0.5f * stamp.size * (std::fabs(cosA) + std::fabs(sinA)) + 1.0f;
+  int x0 = std::max(0, int(std::floor(stamp.center.x - reach)));
+  int y0 = std::max(0, int(std::floor(stamp.center.y - reach)));
+  int x1 = std::min(canvas.Width(), int(std::ceil(stamp.center.x + reach)));
+  int y1 = std::min(canvas.Height(), int(std::ceil(stamp.center.y + reach)));
+
+  int changedX0 = x1, changedY0 = y1, changedX1 = x0, changedY1 = y0;
+  // Copied out: stores through the canvas's bytes could alias anything the compiler would
+  // otherwise keep in registers.
+  const uint8_t* padded = level.padded.data();
+  const int stride = level.stride;
+  const int32_t gridMax = GridMax(level);
+  const uint8_t* clearance = level.clearance.data();
+  uint32_t packedTarget;
+  std::memcpy(&packedTarget, stamp.target, 4);
+  const uint64_t target = Spread(packedTarget);
+  const uint32_t opacity = stamp.opacity;
+  int32_t stepX = ToFixed(mxPerX), stepY = ToFixed(myPerX);
+  int32_t span = std::max({std::abs(stepX), std::abs(stepY), 1});
+  for (int y = y0; y < y1; ++y) {
+    float dx = float(x0) + 0.5f - stamp.center.x, dy = float(y) + 0.5f - stamp.center.y;
+    float mx = dx * mxPerX + dy * mxPerY + origin, my = dx * myPerX + dy * myPerY + origin;
+    float lo = 0.0f, hi = float(x1 - x0 - 1);
+    // Outside (0, gridEdge) every sample falls on the zero border.
+    Narrow(mx, mxPerX, 0.0f, gridEdge, lo, hi);
+    Narrow(my, myPerX, 0.0f, gridEdge, lo, hi);
+    if (hi < lo) continue;
+    int first = std::max(0, int(std::floor(lo))), last = std::min(x1 - x0 - 1, int(std::ceil(hi)));
+    int32_t fx = ToFixed(mx + float(first) * mxPerX), fy = ToFixed(my + float(first) * myPerX);
+    // The float bounds may be a step wide of the grid at either end; trim them exactly.
+    while (first <= last && !OnGrid(fx, fy, gridMax)) ++first, fx += stepX, fy += stepY;
+    while (last >= first &&
+           !OnGrid(fx + (last - first) * stepX, fy + (last - first) * stepY, gridMax))
+      --last;
+    uint8_t* texel = canvas.Texel(x0 + first, y);
+    int rowFirst = x1, rowLast = x0 - 1;
+    for (int i = first; i <= last; ++i, texel += 4, fx += stepX, fy += stepY) {
+      assert(OnGrid(fx, fy, gridMax));
+      uint32_t coverage = SampleMask(padded, stride, fx, fy);
+      if (coverage == 0) {
+        // A step moves the sample at most `span` mask texels, and a sample reads texels less
+        // than 2 from its own, so `leap` more steps cannot reach paint `clear` texels away.
+        int32_t clear = clearance[size_t(fy >> 16) * size_t(stride) + size_t(fx >> 16)];
+        if (clear <= 2) continue;
+        int32_t leap = (clear - 2) * kFixedOne / span;
+        i += leap, texel += 4 * leap, fx += leap * stepX, fy += leap * stepY;
+        continue;
+      }
+      uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;
+      uint32_t before;
+      std::memcpy(&before, texel, 4);
+      uint32_t after =
+          alpha == 255 ? packedTarget : Gather(Div255Lanes(Spread(before) * keep + target * alpha));
+      if (after == before) continue;
+      std::memcpy(texel, &after, 4);
+      rowFirst = std::min(rowFirst, x0 + i);
+      rowLast = x0 + i;
+    }
+    if (rowLast < rowFirst) continue;
+    changedX0 = std::min(changedX0, rowFirst);
+    changedX1 = std::max(changedX1, rowLast + 1);
+    changedY0 = std::min(changedY0, y);
+    changedY1 = y + 1;
+  }
+  if (changedX1 <= changedX0) return {};
+  PixelRect rect{changedX0, changedY0, changedX1 - changedX0, changedY1 - changedY0};
+  canvas.MarkDirty(rect);
+  return rect;
+}
+
+}  // namespace ink
