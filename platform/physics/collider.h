@@ -1,6 +1,8 @@
 // Collision shapes on a node. Alone on a node a collider is a static body; with a live
 // RigidBody on the same node the node's colliders form that body. Each belongs to its
-// node's tag and layer, and the node's world scale applies to the shape.
+// node's tag and layer, and the node's world scale applies to the shape. Shape fields are
+// read when the body is built (the collider or its node becoming live); a changed node
+// scale or layer is picked up at the next fixed step.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@ class Collider : public Component {
  public:
   enum class Kind { Box, Sphere, Capsule, Mesh };
   virtual Kind ShapeKind() const = 0;
+  // The shape's middle in the node's local space.
+  virtual Vec3 Center() const { return Vec3(0.0f); }
 
  protected:
   void OnEnable() override;
@@ -29,6 +33,7 @@ class BoxCollider : public Collider {
   Vec3 size{1.0f};
 
   Kind ShapeKind() const override { return Kind::Box; }
+  Vec3 Center() const override { return center; }
   void Fields(FieldVisitor& v) override;
 };
 
@@ -39,6 +44,7 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
 
   Kind ShapeKind() const override { return Kind::Sphere; }
+  Vec3 Center() const override { return center; }
   void Fields(FieldVisitor& v) override;
 };
 
@@ -52,6 +58,7 @@ class CapsuleCollider : public Collider {
   int32_t direction = 1;  // axis: 0 x, 1 y, 2 z
 
   Kind ShapeKind() const override { return Kind::Capsule; }
+  Vec3 Center() const override { return center; }
   void Fields(FieldVisitor& v) override;
 };
 

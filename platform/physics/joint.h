@@ -26,8 +26,10 @@ class Joint : public Component {
   void OnDisable() override;
 };
 
-// A ball joint whose swing is held inside a cone (swingSpan1 about the frame's z axis,
-// swingSpan2 about its y axis) and whose twist about `axis` stays within twistSpan either way.
+// A ball joint whose swing away from `axis` is held inside a cone and whose twist about it
+// stays within twistSpan either way. swingSpan1 limits turning about axis x up (axis x
+// forward for a nearly vertical axis: about x, so a bone along y swings forwards and back),
+// swingSpan2 turning about the third axis (then z: sideways).
 class ConeTwistJoint : public Joint {
   INK_COMPONENT(ConeTwistJoint)
  public:

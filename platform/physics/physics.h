@@ -5,7 +5,9 @@
 // Per fixed step: pending body changes are built -> node moves reach static and kinematic
 // bodies (and teleport dynamic ones) -> one Bullet step of exactly dt -> dynamic bodies
 // write their pose to their node -> touching pairs are compared with the last step's.
-// AfterFixedStep then calls OnCollisionEnter on both sides of each new pair.
+// AfterFixedStep then calls OnCollisionEnter(other) on every live component of both nodes
+// of each new pair, outside Bullet, so handlers may deactivate or destroy anything; a node
+// that is inactive or being destroyed by the time its turn comes is skipped.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +44,8 @@ class Physics : public SceneModule {
 
   // The nearest hit along the ray, against colliders whose node's layer is in the mask
   // (bit i = layer i). A zero direction or a negative length hits nothing. A ray starting
-  // inside a convex collider does not hit that collider.
+  // inside a convex collider does not hit that collider. Static and kinematic colliders are
+  // hit where their nodes are now; dynamic bodies where the last step left them.
   std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kUnlimited,
                                     uint32_t layerMask = kAllLayers);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "platform/physics/joint.h"
@@ -21,6 +22,8 @@ constexpr float kTouchDistance = 0.005f;
 // Shapes never shrink below this, so a collider scaled to nothing stays a valid shape.
 constexpr float kMinExtent = 1e-4f;
 constexpr float kMinMass = 1e-4f;
+// How far around a moved or removed body sleeping bodies count as resting on it.
+constexpr float kWakeReach = 0.05f;
 
 btTransform Pose(Vec3 position, Quat rotation) {
   return btTransform(ToBt(rotation), ToBt(position));
@@ -110,6 +113,9 @@ bool PhysicsWorld::LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a,
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
   std::fill(std::begin(layerRows_), std::end(layerRows_), 0xffffffffu);
   broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+  // With most bodies moving every step (balls in flight), one tree-against-tree pass finds
+  // new pairs faster than a query per moved body.
+  broadphase_.m_deferedcollide = true;
   world_.setGravity(ToBt(gravity_));
   // Static bodies only move when their node does; PushNodePoses updates those few.
   world_.setForceUpdateAllAabbs(false);
@@ -129,12 +135,10 @@ void PhysicsWorld::MarkDirty(NodeRef node) {
 }
 
 void PhysicsWorld::Sync() {
-  // A rebuild never marks nodes dirty, but take the list first all the same.
-  while (!dirty_.empty()) {
-    std::vector<NodeRef> nodes = std::move(dirty_);
+  if (!dirty_.empty()) {
+    for (NodeRef node : dirty_) Rebuild(node);
     dirty_.clear();
     dirtySet_.clear();
-    for (NodeRef node : nodes) Rebuild(node);
     jointsDirty_ = true;
   }
   if (listsDirty_) RefreshLists();
@@ -160,12 +164,12 @@ void PhysicsWorld::Rebuild(NodeRef ref) {
 }
 
 // Adds the collider's shape to the body; false (and a log line) when it has none to give.
-bool PhysicsWorld::AddPart(PhysicsBody& body, Collider& collider, Vec3 scale, Vec3 center) {
+bool PhysicsWorld::AddPart(PhysicsBody& body, Collider& collider, Vec3 scale) {
   PhysicsShape part;
   part.collider = Scene::RefTo(collider);
   part.kind = collider.ShapeKind();
   part.scale = scale;
-  part.local.setOrigin(ToBt(center * scale));
+  part.local.setOrigin(ToBt(collider.Center() * scale));
   std::unique_ptr<btCollisionShape> shape;
   switch (part.kind) {
     case Collider::Kind::Box: {
@@ -231,12 +235,7 @@ bool PhysicsWorld::AddPart(PhysicsBody& body, Collider& collider, Vec3 scale, Ve
 
 void PhysicsWorld::BuildStatic(Node& node, Collider& collider) {
   auto body = std::make_unique<PhysicsBody>();
-  Vec3 scale = Abs(node.LossyScale());
-  Vec3 center{0.0f};
-  if (auto* box = dynamic_cast<BoxCollider*>(&collider)) center = box->center;
-  if (auto* sphere = dynamic_cast<SphereCollider*>(&collider)) center = sphere->center;
-  if (auto* capsule = dynamic_cast<CapsuleCollider*>(&collider)) center = capsule->center;
-  if (!AddPart(*body, collider, scale, center)) return;
+  if (!AddPart(*body, collider, Abs(node.LossyScale()))) return;
   // A lone shape sits at its collider's centre through the body's offset, not a compound.
   body->offset = body->parts[0].local;
   body->parts[0].local.setIdentity();
@@ -259,11 +258,7 @@ void PhysicsWorld::BuildRigidBody(Node& node, RigidBody& rb,
           "node \"" + node.Name() + "\": a MeshCollider cannot move with a RigidBody; left out");
       continue;
     }
-    Vec3 center{0.0f};
-    if (auto* box = dynamic_cast<BoxCollider*>(collider)) center = box->center;
-    if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) center = sphere->center;
-    if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider)) center = capsule->center;
-    AddPart(*body, *collider, scale, center);
+    AddPart(*body, *collider, scale);
   }
   btCollisionShape* shape = nullptr;
   if (body->parts.empty()) {
@@ -308,24 +303,48 @@ void PhysicsWorld::Insert(std::unique_ptr<PhysicsBody> body, Node& node) {
     rigid->setAngularVelocity(btVector3(0, 0, 0));
     rigid->setInterpolationLinearVelocity(btVector3(0, 0, 0));
     rigid->setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    // An empty body collides with nothing: group and mask 0.
-    if (b.parts.empty()) {
-      world_.addRigidBody(rigid, 0, 0);
-    } else {
-      world_.addRigidBody(rigid);
-    }
+    AddRigid(b);
   } else {
     world_.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    // As Bullet keeps its own static bodies: skipped by the step until something active
+    // comes near, their bounds updated only when their node moves.
+    object.setActivationState(ISLAND_SLEEPING);
   }
   bodies_[b.node].push_back(std::move(body));
   listsDirty_ = true;
+}
+
+void PhysicsWorld::AddRigid(PhysicsBody& body) {
+  // A body without shapes collides with nothing: group and mask 0.
+  if (body.parts.empty()) {
+    world_.addRigidBody(body.rigid(), 0, 0);
+  } else {
+    world_.addRigidBody(body.rigid());
+  }
+}
+
+// Bullet only wakes a sleeping body when something active touches it. A static body that
+// moves, or any body that leaves, wakes what lies against it, or that would hang in the air.
+void PhysicsWorld::WakeAround(const btCollisionObject& object) {
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (!other->isStaticOrKinematicObject() && !other->isActive()) other->activate();
+      return true;
+    }
+  } waker;
+  btVector3 lo, hi;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+  const btVector3 reach(kWakeReach, kWakeReach, kWakeReach);
+  broadphase_.aabbTest(lo - reach, hi + reach, waker);
 }
 
 void PhysicsWorld::RemoveBodies(NodeRef node) {
   auto it = bodies_.find(node);
   if (it == bodies_.end()) return;
   for (auto& body : it->second) {
+    WakeAround(*body->object);
     // Bullet's constraints point at their bodies: they go first.
     for (JointState& state : joints_) {
       if (state.serialA == body->serial || state.serialB == body->serial) DropConstraint(state);
@@ -347,6 +366,7 @@ void PhysicsWorld::ApplySettings(PhysicsBody& body, const RigidBody& rb, bool in
   if (mass != body.mass || rb.isKinematic != body.kinematic) {
     // Bullet sorts bodies into static and dynamic groups when they join the world.
     if (inWorld) world_.removeRigidBody(&rigid);
+    listsDirty_ |= rb.isKinematic != body.kinematic;
     body.mass = mass;
     body.kinematic = rb.isKinematic;
     int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -362,13 +382,7 @@ void PhysicsWorld::ApplySettings(PhysicsBody& body, const RigidBody& rb, bool in
       rigid.forceActivationState(ACTIVE_TAG);
     }
     rigid.updateInertiaTensor();
-    if (inWorld) {
-      if (body.parts.empty()) {
-        world_.addRigidBody(&rigid, 0, 0);
-      } else {
-        world_.addRigidBody(&rigid);
-      }
-    }
+    if (inWorld) AddRigid(body);
   }
   if (rb.useGravity != body.useGravity || !inWorld) {
     body.useGravity = rb.useGravity;
@@ -443,6 +457,7 @@ Vec3 PhysicsWorld::Gravity() const {
 void PhysicsWorld::SetGravity(Vec3 gravity) {
   gravity_ = gravity;
   world_.setGravity(ToBt(gravity));
+  Sync();  // the lists hold no body that has gone
   for (PhysicsBody* body : moving_) {
     if (body->useGravity) body->rigid()->setGravity(ToBt(gravity));
   }
@@ -476,7 +491,7 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 
 void PhysicsWorld::Step(float dt) {
   Sync();
-  PushNodePoses();
+  PushNodePoses(true);
   Sync();  // nodes rescaled since the last step were rebuilt at their new size
   // One substep of exactly dt: the scene already cut the frame into fixed steps.
   world_.stepSimulation(dt, 0, dt);
@@ -484,7 +499,7 @@ void PhysicsWorld::Step(float dt) {
   CollectContacts();
 }
 
-void PhysicsWorld::PushNodePoses() {
+void PhysicsWorld::PushNodePoses(bool withDynamic) {
   auto visit = [this](PhysicsBody& body) {
     body.wasActive = body.object->isActive();
     Node* node = scene_.Get(body.node);
@@ -510,9 +525,11 @@ void PhysicsWorld::PushNodePoses() {
     if (position == body.position && rotation == body.rotation) return;
     body.position = position;
     body.rotation = rotation;
+    if (!body.rigid()) WakeAround(object);  // what rested on it
     object.setWorldTransform(Pose(position, rotation) * body.offset);
     if (!body.rigid()) {
       world_.updateSingleAabb(&object);
+      WakeAround(object);  // what it now moves into
     } else if (!body.kinematic) {
       // Moved by code: a teleport, velocity kept.
       object.setInterpolationWorldTransform(object.getWorldTransform());
@@ -520,6 +537,7 @@ void PhysicsWorld::PushNodePoses() {
     }
   };
   for (PhysicsBody* body : placed_) visit(*body);
+  if (!withDynamic) return;
   for (PhysicsBody* body : moving_) visit(*body);
 }
 
@@ -593,9 +611,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
       !std::isfinite(origin.x + origin.y + origin.z)) {
     return std::nullopt;
   }
-  // Nodes moved by code since the last step are hit where they are now.
+  // Static and kinematic nodes moved since the last step are hit where they are now;
+  // dynamic bodies where the last step left them.
   Sync();
-  PushNodePoses();
+  PushNodePoses(false);
   Sync();
   if (world_.getNumCollisionObjects() == 0) return std::nullopt;
   Vec3 dir = direction / dirLength;
@@ -660,7 +679,7 @@ void PhysicsWorld::AddJoint(Ref<Joint> joint) {
   for (JointState& state : joints_) {
     if (state.joint == joint) return;
   }
-  joints_.push_back({joint, 0, 0, nullptr});
+  joints_.push_back(JointState{joint});
   jointsDirty_ = true;
 }
 
@@ -698,11 +717,29 @@ void PhysicsWorld::RefreshJoints() {
       continue;
     }
     DropConstraint(state);
-    if (a && b && a != b) BuildJoint(state, *joint, *a, *b);
+    if (a && b && a != b) {
+      BuildJoint(state, *joint, *a, *b);
+    } else if (joint && joint->IsLive() && !state.warned) {
+      WarnUnjoinable(state, *joint, other);
+    }
   }
 }
 
-bool PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b) {
+// Once a joint: a joint that can never hold is a content fault, one whose partner is merely
+// switched off for now is not.
+void PhysicsWorld::WarnUnjoinable(JointState& state, const Joint& joint, const RigidBody* other) {
+  const char* why = nullptr;
+  if (!joint.node().GetComponent<RigidBody>()) why = "has no RigidBody on its own node";
+  if (!other) why = "has no connectedBody";
+  if (other && &other->node() == &joint.node()) why = "is connected to its own body";
+  if (!why) return;
+  state.warned = true;
+  scene_.log().Warning("physics", "node \"" + joint.node().Name() +
+                                      "\": " + std::string(joint.TypeName()) + " " + why +
+                                      "; it holds nothing");
+}
+
+void PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b) {
   Node& node = joint.node();
   Vec3 anchor = node.TransformPoint(joint.anchor);
   Vec3 axis = node.TransformDirection(joint.axis);
@@ -718,7 +755,7 @@ bool PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, P
   btTransform frame(basis, ToBt(anchor));
   btTransform inA = a.object->getWorldTransform().inverse() * frame;
   btTransform inB = b.object->getWorldTransform().inverse() * frame;
-  constexpr float kRad = 3.14159265358979f / 180.0f;
+  constexpr float kRad = std::numbers::pi_v<float> / 180.0f;
   if (hinge) {
     auto c = std::make_unique<btHingeConstraint>(*a.rigid(), *b.rigid(), inA, inB);
     c->setLimit(hinge->lowerLimit * kRad, hinge->upperLimit * kRad);
@@ -728,12 +765,11 @@ bool PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, P
     c->setLimit(cone->swingSpan1 * kRad, cone->swingSpan2 * kRad, cone->twistSpan * kRad);
     state.constraint = std::move(c);
   } else {
-    return false;
+    return;
   }
   world_.addConstraint(state.constraint.get(), true);
   state.serialA = a.serial;
   state.serialB = b.serial;
-  return true;
 }
 
 }  // namespace ink

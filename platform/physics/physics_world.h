@@ -55,9 +55,10 @@ struct PhysicsBody {
   Ref<RigidBody> rigidBody;  // null: static
   bool kinematic = false;
   int depth = 0;  // of the node in its tree: parents write their pose before children
+  // Declared in the order they lean on each other, so each goes before what it reads.
   std::vector<PhysicsShape> parts;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshArrays;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::unique_ptr<btCollisionObject> object;        // a btRigidBody when rigidBody is set
   btTransform offset = btTransform::getIdentity();  // the object's frame in the node's
 
@@ -115,6 +116,7 @@ class PhysicsWorld {
     Ref<Joint> joint;
     uint64_t serialA = 0, serialB = 0;
     std::unique_ptr<btTypedConstraint> constraint;
+    bool warned = false;
   };
   struct PairHash {
     size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
@@ -133,17 +135,20 @@ class PhysicsWorld {
   void Rebuild(NodeRef node);
   void BuildRigidBody(Node& node, RigidBody& rb, const std::vector<Collider*>& colliders);
   void BuildStatic(Node& node, Collider& collider);
-  bool AddPart(PhysicsBody& body, Collider& collider, Vec3 scale, Vec3 center);
+  bool AddPart(PhysicsBody& body, Collider& collider, Vec3 scale);
   void Insert(std::unique_ptr<PhysicsBody> body, Node& node);
+  void AddRigid(PhysicsBody& body);
   void RemoveBodies(NodeRef node);
+  void WakeAround(const btCollisionObject& object);
   void ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld);
   PhysicsBody* RigidBodyRecord(NodeRef node);
   void RefreshJoints();
-  bool BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b);
+  void WarnUnjoinable(JointState& state, const Joint& joint, const RigidBody* other);
+  void BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b);
   void DropConstraint(JointState& state);
   void RefreshLists();
 
-  void PushNodePoses();
+  void PushNodePoses(bool withDynamic);
   void PullBodyPoses();
   void CollectContacts();
   void Deliver(NodeRef to, NodeRef other);
@@ -157,7 +162,15 @@ class PhysicsWorld {
   btCollisionDispatcher dispatcher_{&configuration_};
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
-  btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
+  // Continuous collision stops a fast body at its first hit within the step, and the
+  // contact forms in the next step. Bullet's predictive contacts would sweep every such body
+  // a second time for a softer response that paint balls, ending at their first touch,
+  // never need: they cost a third of a busy step.
+  struct ClampingWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void createPredictiveContacts(btScalar) override {}
+  };
+  ClampingWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
 
   uint64_t nextSerial_ = 1;

@@ -1,7 +1,7 @@
 // A body that moves under physics: on a node with one or more colliders it makes them one
 // dynamic (or kinematic) body. While live, the body's pose is written to the node after
 // each fixed step; a node moved by code takes its body along. Field changes take effect at
-// the next fixed step.
+// the next fixed step, or at the body's next velocity or force call if that comes first.
 #pragma once
 
 #include "platform/content/fields.h"
@@ -33,8 +33,9 @@ class RigidBody : public Component {
   // Per second; 0 keeps the velocity, larger values slow the body faster.
   float drag = 0.0f;
   float angularDrag = 0.05f;
-  // Sweeps the body between steps so it cannot tunnel through thin walls. Costs about a
-  // second step's worth of time per body: for small fast bodies only.
+  // Sweeps the body along its motion each step and stops it at the first thing in the way,
+  // so it cannot tunnel through thin walls. It adds over half again to the body's share of
+  // a step: for small fast bodies only.
   bool continuousCollision = false;
 
   void Fields(FieldVisitor& v) override;

@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include "platform/content/scene_dump.h"
+#include "platform/services/events.h"
 #include "platform/ui/ui.h"
 
 namespace ink {
@@ -19,6 +21,9 @@ void Button::OnDestroy() {
 
 void Button::Click() {
   if (!interactable) return;
+  // Said before the listeners run, since one of them may destroy the button: the trace and
+  // the windowed test read clicks from here.
+  scene().events().Emit("click", {{"button", NodePath(scene(), NodeHandle())}});
   // A copy, so a listener that changes the list (or destroys the button) cannot pull the
   // function it is running out from under itself.
   std::vector<std::function<void()>> listeners = listeners_;

@@ -75,7 +75,7 @@ class PhysicsFixture : public ::testing::Test {
     return ref;
   }
   RigidBody& Body(NodeRef ref) { return *N(ref).GetComponent<RigidBody>(); }
-  ContactLog& Log(NodeRef ref) { return *N(ref).GetComponent<ContactLog>(); }
+  ContactLog& Contacts(NodeRef ref) { return *N(ref).GetComponent<ContactLog>(); }
 
   Scene scene_{Quiet()};
 };

@@ -34,15 +34,25 @@ class PhysicsTest : public PhysicsFixture {
 };
 
 TEST_F(PhysicsTest, ABallDroppedOnAFloorReportsOneFirstContactToBothSides) {
-  for (FloorKind kind : {FloorKind::Mesh, FloorKind::Box}) {
-    NodeRef floor = Floor(kind);
-    NodeRef ball = Ball({1.0f, 1.0f, 2.0f});
+  struct Case {
+    FloorKind kind;
+    float speed;  // downwards at the start; a fast ball goes 1.2 m a step, with a sweep
+  } cases[] = {{FloorKind::Mesh, 0.0f},
+               {FloorKind::Box, 0.0f},
+               {FloorKind::Mesh, 60.0f},
+               {FloorKind::Box, 60.0f}};
+  for (const Case& c : cases) {
+    std::string what = std::string(Name(c.kind)) + (c.speed > 0.0f ? ", fast" : "");
+    NodeRef floor = Floor(c.kind);
+    NodeRef ball = Ball({1.0f, 1.9f, 2.0f}, 0,
+                        [&](RigidBody& rb) { rb.continuousCollision = c.speed > 0.0f; });
+    Body(ball).SetVelocity({0.0f, -c.speed, 0.0f});
     Steps(100);
-    EXPECT_EQ(Log(ball).touched, std::vector<NodeRef>{floor}) << Name(kind);
-    EXPECT_EQ(Log(floor).touched, std::vector<NodeRef>{ball}) << Name(kind);
+    EXPECT_EQ(Contacts(ball).touched, std::vector<NodeRef>{floor}) << what;
+    EXPECT_EQ(Contacts(floor).touched, std::vector<NodeRef>{ball}) << what;
     // Resting on the floor: the sphere's radius above it, where it fell.
-    EXPECT_NEAR(N(ball).Position().y, 0.25f, 0.02f) << Name(kind);
-    EXPECT_NEAR(N(ball).Position().x, 1.0f, 1e-3f) << Name(kind);
+    EXPECT_NEAR(N(ball).Position().y, 0.25f, 0.02f) << what;
+    EXPECT_NEAR(N(ball).Position().x, 1.0f, 1e-3f) << what;
     scene_.Destroy(floor);
     scene_.Destroy(ball);
   }
@@ -54,10 +64,15 @@ TEST_F(PhysicsTest, LayersSwitchedOffNeverTouchAndTheBallFallsThrough) {
   EXPECT_TRUE(physics().LayersCollide(9, 9));
   NodeRef floor = BoxFloor(0.0f, 10);
   NodeRef ball = Ball({0.0f, 1.0f, 0.0f}, 9);
+  // The sweep of a fast ball keeps to the same pairs.
+  NodeRef fast = Ball({3.0f, 1.0f, 0.0f}, 9, [](RigidBody& rb) { rb.continuousCollision = true; });
+  Body(fast).SetVelocity({0.0f, -60.0f, 0.0f});
   Steps(50);
-  EXPECT_TRUE(Log(ball).touched.empty());
-  EXPECT_TRUE(Log(floor).touched.empty());
-  EXPECT_LT(N(ball).Position().y, -1.0f);
+  for (NodeRef b : {ball, fast}) {
+    EXPECT_TRUE(Contacts(b).touched.empty());
+    EXPECT_LT(N(b).Position().y, -1.0f);
+  }
+  EXPECT_TRUE(Contacts(floor).touched.empty());
 }
 
 TEST_F(PhysicsTest, SwitchingAPairOffUnderARestingBallLetsItFall) {
@@ -76,13 +91,13 @@ TEST_F(PhysicsTest, TouchingAgainAfterSeparatingReportsAgain) {
   NodeRef floor = BoxFloor();
   NodeRef ball = Ball({0.0f, 0.3f, 0.0f});
   Steps(30);
-  ASSERT_EQ(Log(ball).touched.size(), 1u);
+  ASSERT_EQ(Contacts(ball).touched.size(), 1u);
   Steps(30);  // resting contact is no new contact
-  ASSERT_EQ(Log(ball).touched.size(), 1u);
+  ASSERT_EQ(Contacts(ball).touched.size(), 1u);
   Body(ball).SetVelocity({0.0f, 4.0f, 0.0f});
   Steps(100);
-  EXPECT_EQ(Log(ball).touched, (std::vector<NodeRef>{floor, floor}));
-  EXPECT_EQ(Log(floor).touched, (std::vector<NodeRef>{ball, ball}));
+  EXPECT_EQ(Contacts(ball).touched, (std::vector<NodeRef>{floor, floor}));
+  EXPECT_EQ(Contacts(floor).touched, (std::vector<NodeRef>{ball, ball}));
 }
 
 TEST_F(PhysicsTest, AHandlerThatDestroysTheOtherNodeIsSafe) {
@@ -90,9 +105,9 @@ TEST_F(PhysicsTest, AHandlerThatDestroysTheOtherNodeIsSafe) {
   NodeRef first = Ball({-1.0f, 0.5f, 0.0f});
   NodeRef second = Ball({1.0f, 0.5f, 0.0f});
   // Both land in the same step; the floor destroys each ball it meets.
-  Log(floor).onContact = [&](NodeRef other) { scene_.Destroy(other); };
+  Contacts(floor).onContact = [&](NodeRef other) { scene_.Destroy(other); };
   Steps(60);
-  EXPECT_EQ(Log(floor).touched.size(), 2u);
+  EXPECT_EQ(Contacts(floor).touched.size(), 2u);
   EXPECT_FALSE(scene_.IsAlive(first));
   EXPECT_FALSE(scene_.IsAlive(second));
   EXPECT_EQ(physics().BodyCount(), 1u);
@@ -104,16 +119,16 @@ TEST_F(PhysicsTest, ABallPutAwayByAHandlerMissesItsReportAndReportsAgainWhenBack
   N(holder).SetActive(false);
   NodeRef ball = Ball({0.0f, 0.5f, 0.0f});
   // The floor's report comes first and puts the ball away, as a pool would.
-  Log(floor).onContact = [&](NodeRef other) { N(other).SetParent(holder); };
+  Contacts(floor).onContact = [&](NodeRef other) { N(other).SetParent(holder); };
   Steps(40);
-  EXPECT_EQ(Log(floor).touched.size(), 1u);
-  EXPECT_TRUE(Log(ball).touched.empty());
+  EXPECT_EQ(Contacts(floor).touched.size(), 1u);
+  EXPECT_TRUE(Contacts(ball).touched.empty());
   EXPECT_FALSE(N(ball).ActiveInHierarchy());
 
   N(ball).SetParent({});
   N(ball).SetPosition({2.0f, 0.5f, 0.0f});
   Steps(40);
-  EXPECT_EQ(Log(floor).touched.size(), 2u);
+  EXPECT_EQ(Contacts(floor).touched.size(), 2u);
 }
 
 TEST_F(PhysicsTest, ARayThatLeavesOutLayer9PassesItsBoxAndHitsTheFloorBehind) {
@@ -158,24 +173,48 @@ TEST_F(PhysicsTest, ASlantedRayReadsTheMeshFloorsTextureCoordinateBetweenVertice
 }
 
 TEST_F(PhysicsTest, BoxFacesMapTextureCoordinatesAsTheBoxMeshDoes) {
-  auto boxMesh = std::make_shared<const Mesh>(MakeBoxMesh());
+  // Both turned and stretched the same way, so the mapping holds in the node's own space.
+  const Quat turn = Euler(10.0f, 30.0f, 0.0f);
+  const Vec3 stretch{2.0f, 1.0f, 3.0f};
   NodeRef box = NodeAt("Box", {0.0f, 0.0f, 0.0f});
-  scene_.AddComponent<BoxCollider>(box);
   NodeRef mesh = NodeAt("BoxMesh", {0.0f, 0.0f, 100.0f});
+  for (NodeRef n : {box, mesh}) {
+    N(n).SetLocalRotation(turn);
+    N(n).SetLocalScale(stretch);
+  }
+  scene_.AddComponent<BoxCollider>(box);
+  auto boxMesh = std::make_shared<const Mesh>(MakeBoxMesh());
   scene_.AddComponent<MeshCollider>(mesh, [&](MeshCollider& c) { c.mesh = boxMesh; });
   const Vec3 directions[] = {{0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
-  for (Vec3 dir : directions) {
+  for (Vec3 local : directions) {
     // Off the face's centre in both of its directions, so a flipped axis shows.
-    Vec3 offset = Vec3{0.2f, 0.3f, 0.1f} * (Vec3(1.0f) - glm::abs(dir));
-    Vec3 origin = offset - dir * 3.0f;
+    Vec3 offset = Vec3{0.2f, 0.3f, 0.1f} * (Vec3(1.0f) - glm::abs(local));
+    Vec3 origin = N(box).TransformPoint(offset - local * 3.0f);
+    Vec3 dir = turn * local;
     auto onBox = physics().Raycast(origin, dir);
     auto onMesh = physics().Raycast(origin + Vec3{0.0f, 0.0f, 100.0f}, dir);
     ASSERT_TRUE(onBox && onMesh);
     ASSERT_EQ(onBox->node, box);
     ASSERT_EQ(onMesh->node, mesh);
-    EXPECT_NEAR(onBox->textureCoord.x, onMesh->textureCoord.x, 1e-3f) << dir.x << dir.y << dir.z;
-    EXPECT_NEAR(onBox->textureCoord.y, onMesh->textureCoord.y, 1e-3f) << dir.x << dir.y << dir.z;
+    EXPECT_NEAR(onBox->textureCoord.x, onMesh->textureCoord.x, 1e-3f)
+        << local.x << local.y << local.z;
+    EXPECT_NEAR(onBox->textureCoord.y, onMesh->textureCoord.y, 1e-3f)
+        << local.x << local.y << local.z;
     EXPECT_NEAR(glm::dot(onBox->normal, -dir), 1.0f, 1e-4f);
+  }
+}
+
+TEST_F(PhysicsTest, AScaledTurnedMeshFloorReadsTheCoordinateUnderTheHit) {
+  NodeRef floor = MeshFloor();
+  N(floor).SetLocalScale({2.0f, 1.0f, 3.0f});
+  N(floor).SetLocalRotation(Euler(0.0f, 90.0f, 0.0f));
+  const Vec3 aims[] = {{1.0f, 0.0f, 2.0f}, {-7.5f, 0.0f, 4.2f}, {14.0f, 0.0f, -9.0f}};
+  for (Vec3 aim : aims) {
+    auto hit = physics().Raycast(aim + Vec3{0.0f, 4.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    ASSERT_TRUE(hit) << aim.x << "," << aim.z;
+    Vec3 local = N(floor).InverseTransformPoint(hit->point);
+    EXPECT_NEAR(hit->textureCoord.x, (local.x + 5.0f) / 10.0f, 1e-4f) << aim.x << "," << aim.z;
+    EXPECT_NEAR(hit->textureCoord.y, (local.z + 5.0f) / 10.0f, 1e-4f) << aim.x << "," << aim.z;
   }
 }
 
@@ -250,6 +289,24 @@ TEST_F(PhysicsTest, DragSlowsABodyAndGravityCanBeSwitchedOff) {
   EXPECT_LT(N(floating).Position().y, 2.0f);
 }
 
+TEST_F(PhysicsTest, RigidBodyFieldsChangedAtRunTimeTakeEffect) {
+  NodeRef box = NodeAt("Box", {0.0f, 5.0f, 0.0f});
+  scene_.AddComponent<BoxCollider>(box);
+  RigidBody& rb = scene_.AddComponent<RigidBody>(box, [](RigidBody& b) { b.isKinematic = true; });
+  Steps(10);
+  EXPECT_EQ(N(box).Position().y, 5.0f);
+  rb.isKinematic = false;
+  Steps(10);
+  EXPECT_LT(N(box).Position().y, 4.9f);
+  rb.useGravity = false;
+  rb.mass = 4.0f;
+  rb.SetVelocity(Vec3(0.0f));
+  rb.AddForce({8.0f, 0.0f, 0.0f});
+  Steps(1);
+  EXPECT_NEAR(rb.Velocity().x, 8.0f * kStep / 4.0f, 1e-5f);
+  EXPECT_NEAR(rb.Velocity().y, 0.0f, 1e-5f);
+}
+
 TEST_F(PhysicsTest, ABodyUnderAnInactiveNodeStaysPutAndComesBackWhereItsNodeIs) {
   NodeRef parent = NodeAt("Parent", {0.0f, 0.0f, 0.0f});
   NodeRef ball = Ball({0.0f, 10.0f, 0.0f});
@@ -289,6 +346,24 @@ TEST_F(PhysicsTest, AKinematicBodyFollowsItsNodeAndPushesABallAside) {
   EXPECT_GT(N(ball).Position().x, 2.4f);
 }
 
+TEST_F(PhysicsTest, ASleepingBallFallsWhenItsFloorMovesAwayOrGoes) {
+  for (bool removed : {false, true}) {
+    NodeRef floor = BoxFloor();
+    NodeRef ball = Ball({0.0f, 0.26f, 0.0f});
+    Steps(200);
+    ASSERT_TRUE(Body(ball).IsSleeping());
+    if (removed) {
+      N(floor).SetActive(false);
+    } else {
+      N(floor).SetPosition({0.0f, -3.0f, 0.0f});
+    }
+    Steps(30);
+    EXPECT_LT(N(ball).Position().y, -0.5f) << (removed ? "floor gone" : "floor moved");
+    scene_.Destroy(floor);
+    scene_.Destroy(ball);
+  }
+}
+
 TEST_F(PhysicsTest, AStaticColliderFollowsItsNodeWhenMovedOrRescaled) {
   NodeRef wall = NodeAt("Wall", {0.0f, 0.0f, 0.0f});
   scene_.AddComponent<BoxCollider>(wall);
@@ -317,7 +392,7 @@ TEST_F(PhysicsTest, ContinuousCollisionStopsASmallFastBallAtAThinWall) {
     N(ball).GetComponent<RigidBody>()->SetVelocity({0.0f, 0.0f, 130.0f});
     Steps(10);
     if (continuous) {
-      EXPECT_EQ(Log(wall).touched, std::vector<NodeRef>{ball});
+      EXPECT_EQ(Contacts(wall).touched, std::vector<NodeRef>{ball});
       EXPECT_LT(N(ball).Position().z, 10.0f);
     } else {
       EXPECT_GT(N(ball).Position().z, 10.0f);  // tunnelled, as expected without it
@@ -334,6 +409,54 @@ TEST_F(PhysicsTest, BodiesOfAScaledNodeAreScaled) {
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 4.0f, 1e-3f);  // radius 0.25 x 4
   EXPECT_EQ(N(ball).LocalScale(), Vec3(4.0f));
+}
+
+TEST_F(PhysicsTest, ColliderCentresAreInTheNodesScaledSpace) {
+  NodeRef post = NodeAt("Post", {4.0f, 0.0f, 0.0f});
+  N(post).SetLocalScale(Vec3(2.0f));
+  scene_.AddComponent<BoxCollider>(post, [](BoxCollider& c) { c.center = {0.0f, 1.0f, 0.0f}; });
+  auto top = physics().Raycast({4.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+  ASSERT_TRUE(top);
+  EXPECT_NEAR(top->point.y, 3.0f, 1e-3f);  // centre at 2, half height 1
+
+  // A ball whose sphere sits above its node: it rests with the node below the floor's top.
+  BoxFloor();
+  NodeRef ball = NodeAt("Ball", {0.0f, 1.0f, 0.0f});
+  scene_.AddComponent<SphereCollider>(ball, [](SphereCollider& c) {
+    c.center = {0.0f, 0.5f, 0.0f};
+    c.radius = 0.25f;
+  });
+  scene_.AddComponent<RigidBody>(ball);
+  Steps(80);
+  EXPECT_NEAR(N(ball).Position().y, -0.25f, 0.02f);
+}
+
+// The same scene built twice and run the same way ends in exactly the same place.
+TEST(PhysicsDeterminism, TwoRunsOfOneSceneAgreeExactly) {
+  auto run = [] {
+    SceneOptions options;
+    options.logToStderr = false;
+    Scene scene(options);
+    NodeRef floor = scene.CreateNode("Floor");
+    scene.AddComponent<MeshCollider>(floor, [](MeshCollider& c) { c.mesh = BuiltinMesh("plane"); });
+    std::vector<NodeRef> balls;
+    for (int i = 0; i < 30; ++i) {
+      NodeRef ball = scene.CreateNode("Ball");
+      scene.Get(ball)->SetPosition(
+          {float(i % 5) * 0.3f, 1.0f + float(i) * 0.4f, float(i % 3) * 0.2f});
+      scene.AddComponent<SphereCollider>(ball, [](SphereCollider& c) { c.radius = 0.2f; });
+      scene.AddComponent<RigidBody>(ball);
+      balls.push_back(ball);
+    }
+    for (int i = 0; i < 150; ++i) scene.Tick(Time::kFixedDeltaTime);
+    std::vector<Vec3> where;
+    for (NodeRef ball : balls) where.push_back(scene.Get(ball)->Position());
+    return where;
+  };
+  std::vector<Vec3> first = run();
+  EXPECT_EQ(first, run());
+  // They did pile up rather than stay where they started.
+  EXPECT_LT(first.back().y, 5.0f);
 }
 
 TEST_F(PhysicsTest, AMeshWithBadIndicesIsLeftOutWithAnError) {

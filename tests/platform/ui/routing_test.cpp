@@ -3,6 +3,8 @@
 // and inactive or non-target elements get nothing.
 #include <gtest/gtest.h>
 
+#include "platform/content/scene_dump.h"
+
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -211,6 +213,19 @@ TEST_F(UiButton, ClicksOnlyWhenReleasedOverItself) {
     }
     EXPECT_EQ(clicks, c.clicks) << c.name;
   }
+}
+
+TEST_F(UiButton, AClickIsAGameEventNamingTheButton) {
+  std::vector<std::string> said;
+  scene.events().AddListener([&](std::string_view name, std::span<const EventField> fields) {
+    if (name == "click") said.push_back(std::get<std::string>(fields[0].value));
+  });
+  Input::Of(scene).Push({PointerPhase::Down, {270, 480}});
+  Tick();
+  Input::Of(scene).Push({PointerPhase::Up, {270, 480}});
+  Tick();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], NodePath(scene, node));
 }
 
 TEST_F(UiButton, DarkensWhileHeldAndNeverClicksWhenNotInteractable) {
