@@ -15,13 +15,29 @@
 namespace ink {
 namespace {
 
-// The frame count the run ends at, or -1 when a screenshot lies beyond an explicit --frames.
+// The frame count the run ends at: --frames, else the last screenshot or scene dump when
+// there are screenshots to take (the run exits once they are written), else the default.
 long LastFrame(const Options& options) {
-  if (options.screenshots.empty()) return options.frames.value_or(kDefaultHeadlessFrames);
+  if (options.frames) return *options.frames;
+  if (options.screenshots.empty()) return kDefaultHeadlessFrames;
   long last = 0;
   for (const ScreenshotRequest& shot : options.screenshots) last = std::max(last, shot.frame);
-  if (options.frames && *options.frames < last) return -1;
+  for (const SceneDumpRequest& dump : options.dumps) last = std::max(last, dump.frame);
   return last;
+}
+
+// A dump the run ends before would never be written; say so instead. (Requests beyond an
+// explicit --frames are refused with the command line.)
+bool DumpsFit(const Options& options, long last) {
+  for (const SceneDumpRequest& dump : options.dumps) {
+    if (dump.frame <= last) continue;
+    std::fprintf(stderr,
+                 "inkcover: --dump-scene %ld:%s lies beyond the run's %ld frames; give a "
+                 "larger --frames\n",
+                 dump.frame, dump.file.c_str(), last);
+    return false;
+  }
+  return true;
 }
 
 bool TakeScreenshots(const Options& options, Graphics& graphics, long frame) {
@@ -40,11 +56,7 @@ bool TakeScreenshots(const Options& options, Graphics& graphics, long frame) {
 
 int RunHeadless(const Options& options) {
   const long frames = LastFrame(options);
-  if (frames < 0) {
-    std::fprintf(stderr, "inkcover: a --screenshot frame lies beyond --frames %ld\n",
-                 *options.frames);
-    return 2;
-  }
+  if (!DumpsFit(options, frames)) return 2;
   // The GL context outlives the session: the scene's renderer frees its GPU objects with it.
   std::unique_ptr<OffscreenContext> context;
   if (!options.screenshots.empty()) {

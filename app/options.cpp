@@ -135,6 +135,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
+  // The run stops at --frames, so a request past it would never be written.
+  if (o.frames) {
+    for (const SceneDumpRequest& dump : o.dumps) {
+      if (dump.frame <= *o.frames) continue;
+      error = "--dump-scene " + std::to_string(dump.frame) + ":" + dump.file +
+              " lies beyond --frames " + std::to_string(*o.frames);
+      return std::nullopt;
+    }
+    for (const ScreenshotRequest& shot : o.screenshots) {
+      if (shot.frame <= *o.frames) continue;
+      error = "--screenshot " + std::to_string(shot.frame) + ":" + shot.file +
+              " lies beyond --frames " + std::to_string(*o.frames);
+      return std::nullopt;
+    }
+  }
   return o;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <set>
 
@@ -52,12 +51,6 @@ struct ClipFile {
   }
 };
 
-std::string Number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", double(value));
-  return text;
-}
-
 // Checks what the field reader cannot: required values, key order and the position rule.
 class ClipChecker {
  public:
@@ -67,7 +60,7 @@ class ClipChecker {
     if (std::isnan(clip.duration)) {
       Add("duration", "a duration in seconds", "nothing");
     } else if (!(clip.duration > 0.0f)) {
-      Add("duration", "a duration above 0 seconds", Number(clip.duration));
+      Add("duration", "a duration above 0 seconds", NumberForMessage(clip.duration));
     }
     std::set<std::string_view> bones;
     for (size_t i = 0; i < clip.tracks.size(); ++i) {
@@ -103,12 +96,13 @@ class ClipChecker {
     if (std::isnan(key.time)) {
       Add(where + ".time", "a time in seconds" + bone, "nothing");
     } else if (key.time < 0.0f || (!std::isnan(clip.duration) && key.time > clip.duration)) {
-      Add(where + ".time", "a time within 0.." + Number(clip.duration) + bone, Number(key.time));
+      Add(where + ".time", "a time within 0.." + NumberForMessage(clip.duration) + bone,
+          NumberForMessage(key.time));
     } else if (k > 0 && !std::isnan(track.keys[k - 1].time) &&
                !(key.time > track.keys[k - 1].time)) {
       Add(where + ".time",
-          "a time after the previous key's " + Number(track.keys[k - 1].time) + bone,
-          Number(key.time));
+          "a time after the previous key's " + NumberForMessage(track.keys[k - 1].time) + bone,
+          NumberForMessage(key.time));
     }
     if (std::isnan(key.rotation.w)) {
       Add(where + ".rotation", "a rotation (Euler degrees [x, y, z])" + bone, "nothing");

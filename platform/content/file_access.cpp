@@ -5,6 +5,7 @@
 #include <SDL_rwops.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace ink {
@@ -88,6 +89,25 @@ std::string QuoteForMessage(std::string_view text, size_t maxLength) {
     }
   }
   return out + "\"";
+}
+
+namespace {
+
+template <class T>
+std::string ShortestText(T value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+}
+
+}  // namespace
+
+std::string NumberForMessage(double value) {
+  return ShortestText(value);
+}
+
+std::string NumberForMessage(float value) {
+  return ShortestText(value);
 }
 
 Result<std::string> ContentPath(std::string_view root, std::string_view name,

@@ -30,6 +30,10 @@ inline constexpr std::string_view kSafeContentNameRule =
 
 // `text` in double quotes for an error message: control bytes escaped, long text cut.
 std::string QuoteForMessage(std::string_view text, size_t maxLength = 80);
+// A number for an error message, as short as reads back to the same value (a float reads
+// "0.1", not the digits of its double).
+std::string NumberForMessage(double value);
+std::string NumberForMessage(float value);
 
 // root + "/" + name + extension, or an error when the name is not safe.
 Result<std::string> ContentPath(std::string_view root, std::string_view name,

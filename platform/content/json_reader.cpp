@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,14 +17,8 @@ using nlohmann::json;
 
 namespace {
 
-std::string FormatNumber(double value) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
-}
-
 std::string RangeText(const FieldRange& range) {
-  return FormatNumber(range.min) + ".." + FormatNumber(range.max);
+  return NumberForMessage(range.min) + ".." + NumberForMessage(range.max);
 }
 
 bool FloatNumber(const json& value, float& out) {
@@ -383,7 +376,7 @@ void JsonReader::Value(int32_t& v, const FieldRange* range) {
   if (range && (value < range->min || value > range->max)) {
     Error(expected, j);
   } else if (value < kMin || value > kMax) {
-    Error(expected + " (" + FormatNumber(kMin) + ".." + FormatNumber(kMax) + ")", j);
+    Error(expected + " (" + NumberForMessage(kMin) + ".." + NumberForMessage(kMax) + ")", j);
   } else {
     v = static_cast<int32_t>(value);
   }

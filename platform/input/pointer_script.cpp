@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -20,12 +19,6 @@ namespace {
 // is due on the frame whose clock reads 0.49999999.
 constexpr double kTimeSlack = 1e-6;
 constexpr size_t kMaxMessages = 10;
-
-std::string Number(double value) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
-}
 
 class ScriptChecker {
  public:
@@ -135,10 +128,11 @@ Result<PointerScript> ParsePointerScript(std::string_view text, const std::strin
     ok = check.ReadNumber(e, where, "y", y) && ok;
     if (!ok) continue;
     if (timed.t < 0.0) {
-      check.Error(where, "\"t\" is " + Number(timed.t) + ", before the start of the run");
+      check.Error(where, "\"t\" is " + NumberForMessage(timed.t) + ", before the start of the run");
     } else if (timed.t < lastT) {
-      check.Error(where, "\"t\" is " + Number(timed.t) + ", earlier than the event before it (" +
-                             Number(lastT) + ")");
+      check.Error(where, "\"t\" is " + NumberForMessage(timed.t) +
+                             ", earlier than the event before it (" + NumberForMessage(lastT) +
+                             ")");
     }
     lastT = std::max(lastT, timed.t);
     PointerPhase phase = timed.event.phase;

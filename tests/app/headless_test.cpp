@@ -56,6 +56,22 @@ TEST(Headless, RunsTheSceneWritesTraceAndDumps) {
   }
 }
 
+// A dump past the end of the run is refused up front, never silently left unwritten.
+TEST(Headless, ADumpBeyondTheRunIsRefused) {
+  TempDir dir;
+  std::string late = dir / "late.json";
+  GameRun beyondDefault =
+      RunGame(dir, "--headless --data-dir '" + dir.Path() + "' --dump-scene '601:" + late + "'");
+  EXPECT_EQ(beyondDefault.exitCode, 2);
+  EXPECT_NE(beyondDefault.err.find("beyond the run's 600 frames"), std::string::npos)
+      << beyondDefault.err;
+  GameRun beyondFrames = RunGame(
+      dir, "--headless --frames 5 --data-dir '" + dir.Path() + "' --dump-scene '10:" + late + "'");
+  EXPECT_EQ(beyondFrames.exitCode, 2);
+  EXPECT_NE(beyondFrames.err.find("beyond --frames 5"), std::string::npos) << beyondFrames.err;
+  EXPECT_FALSE(std::filesystem::exists(late));
+}
+
 TEST(Headless, BadContentExitsNonZeroNamingTheFile) {
   TempDir dir;
   std::filesystem::create_directories(dir / "content");

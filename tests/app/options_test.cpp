@@ -61,6 +61,11 @@ TEST(Options, RefusesBadValuesWithAReason) {
       {{"--screenshot", "3:shot.jpg"}, "--screenshot expects FRAME:FILE.png"},
       {{"--screenshot", "shot.png"}, "--screenshot expects FRAME:FILE.png"},
       {{"--fly"}, "unknown option \"--fly\""},
+      // The run stops at --frames: these would never be written.
+      {{"--frames", "5", "--dump-scene", "10:d.json"},
+       "--dump-scene 10:d.json lies beyond --frames 5"},
+      {{"--dump-scene", "6:d.json", "--frames", "5"}, "lies beyond --frames 5"},
+      {{"--frames", "2", "--screenshot", "3:s.png"}, "--screenshot 3:s.png lies beyond --frames 2"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -80,6 +80,17 @@ TEST(Window, ScreenshotsThatCannotBeTakenSayWhy) {
       << unwritable.err;
 }
 
+// A screenshot run ends at its last request, scene dumps included.
+TEST(Window, AScreenshotRunLastsUntilItsLastDump) {
+  TempDir dir;
+  std::string content = WriteCameraScene(dir);
+  std::string dump = dir / "d.json";
+  GameRun run = RunWithoutDisplay(
+      dir, "", content + " --screenshot '1:" + (dir / "a.png") + "' --dump-scene '4:" + dump + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(ReadText(dump).find("\"Camera\""), std::string::npos);
+}
+
 TEST(Window, WithoutADisplayTheGameExits2PointingToHeadless) {
   TempDir dir;
   // SDL's fallbacks when nothing else works, and whatever it picks on its own.
