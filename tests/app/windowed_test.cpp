@@ -149,6 +149,7 @@ class XwdScreen {
     if (Field(1) != 7 || Field(2) != 2 || Field(11) != 32) {
       return "not a version 7, 32-bit ZPixmap XWD file";
     }
+    if (Field(12) < Field(4) * 4) return "rows shorter than the width";
     if (Data() + size_t(Field(12)) * Height() > bytes_.size()) return "truncated";
     return "";
   }
@@ -290,6 +291,8 @@ TEST(Windowed, ARealClickReachesTheButtonAndTheScreenShowsTheScene) {
   }
   ASSERT_EQ(at["WIDTH"], 540);
   ASSERT_EQ(at["HEIGHT"], 960);
+  ASSERT_TRUE(at["X"] >= 0 && at["Y"] >= 0 && at["X"] + 540 <= 640 && at["Y"] + 960 <= 1024)
+      << "the window is not wholly on the screen: " << *geometry;
   // Window pixels from the bottom left (the game's) to screen pixels from the top left (X's).
   auto screen = [&](int x, int y) { return std::pair{at["X"] + x, at["Y"] + 959 - y}; };
 
@@ -308,6 +311,9 @@ TEST(Windowed, ARealClickReachesTheButtonAndTheScreenShowsTheScene) {
   auto screenShows = [&] {
     XwdScreen shot(ReadText(dir / "Xvfb_screen0"));
     problem = shot.Check();
+    if (problem.empty() && (shot.Width() != 640 || shot.Height() != 1024)) {
+      problem = "the screen is not 640x1024";
+    }
     if (!problem.empty()) return false;
     for (const Spot& s : spots) {
       auto [x, y] = screen(s.x, s.y);
