@@ -1,0 +1,354 @@
+// The windowed game end to end on a real X server (Xvfb): the game opens its window, a real
+// mouse click from xdotool reaches a UI button through SDL, and the X screen shows the scene.
+// Every process the test starts is stopped on every path, and every wait has a deadline.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace ink {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+// A program found on PATH, or empty.
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// A child process started from an argument list (no shell), with extra environment entries,
+// its output in files. Stopped with SIGTERM, then SIGKILL, when it goes out of scope; it also
+// dies with the test, so a crashed test leaves no server or game behind.
+class Process {
+ public:
+  Process(const std::vector<std::string>& args, const std::vector<std::string>& env,
+          const std::string& out, const std::string& err, int keepFd = -1) {
+    std::vector<std::string> environment = env;
+    for (char** e = environ; *e; ++e) {
+      std::string entry(*e);
+      std::string key = entry.substr(0, entry.find('='));
+      bool overridden = false;
+      for (const std::string& mine : env) overridden |= mine.starts_with(key + "=");
+      if (!overridden) environment.push_back(entry);
+    }
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ != 0) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (outFd < 0 || errFd < 0) _exit(127);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != keepFd) close(fd);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  ~Process() { Stop(5s); }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // The exit code once it has exited (-1 when a signal ended it), else nothing.
+  std::optional<int> Exited() {
+    if (exitCode_ || pid_ <= 0) return exitCode_;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return exitCode_;
+  }
+  // Waits until it exits or the time is up; the exit code, or nothing when it still runs.
+  std::optional<int> Wait(std::chrono::milliseconds limit) {
+    for (auto end = Clock::now() + limit; !Exited() && Clock::now() < end;) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return Exited();
+  }
+  // Asks it to quit (SDL turns SIGTERM into a quit event); kills it if it takes too long.
+  std::optional<int> Stop(std::chrono::milliseconds grace) {
+    if (pid_ <= 0 || Exited()) return exitCode_;
+    kill(pid_, SIGTERM);
+    if (auto code = Wait(grace)) return code;
+    kill(pid_, SIGKILL);
+    Wait(5s);
+    return std::nullopt;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> exitCode_;
+};
+
+// Runs a short command to its end, within a deadline; its standard output, or nothing.
+std::optional<std::string> RunTool(const TempDir& dir, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& env) {
+  Process tool(args, env, dir / "tool.out", dir / "tool.err");
+  auto code = tool.Wait(10s);
+  if (code != 0) return std::nullopt;
+  return ReadText(dir / "tool.out");
+}
+
+// Polls until `done` holds or the time is up.
+bool WaitUntil(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+    if (done()) return true;
+  }
+  return done();
+}
+
+// An X screen dumped by Xvfb's -fbdir: an XWD file, header fields big-endian, then the
+// colour map, then the pixels of a 32-bit ZPixmap in the byte order the header names.
+class XwdScreen {
+ public:
+  explicit XwdScreen(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  // Empty when the file is one this reader can take; else what is wrong with it.
+  std::string Check() const {
+    if (bytes_.size() < 100) return "shorter than an XWD header";
+    if (Field(1) != 7 || Field(2) != 2 || Field(11) != 32) {
+      return "not a version 7, 32-bit ZPixmap XWD file";
+    }
+    if (Field(12) < Field(4) * 4) return "rows shorter than the width";
+    if (Data() + size_t(Field(12)) * Height() > bytes_.size()) return "truncated";
+    return "";
+  }
+  int Width() const { return int(Field(4)); }
+  int Height() const { return int(Field(5)); }
+  // 0..255 per channel at x, y from the top left.
+  std::array<int, 3> At(int x, int y) const {
+    const auto* p =
+        reinterpret_cast<const uint8_t*>(&bytes_[Data() + size_t(y) * Field(12) + x * 4]);
+    uint32_t v = Field(7) == 0 ? uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24
+                               : uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    return {Channel(v, Field(14)), Channel(v, Field(15)), Channel(v, Field(16))};
+  }
+
+ private:
+  uint32_t Field(int i) const {
+    const auto* p = reinterpret_cast<const uint8_t*>(&bytes_[size_t(i) * 4]);
+    return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+  }
+  // The header, then one 12-byte XWDColor for each colour.
+  size_t Data() const { return size_t(Field(0)) + size_t(Field(19)) * 12; }
+  static int Channel(uint32_t v, uint32_t mask) {
+    if (!mask) return 0;
+    int shift = __builtin_ctz(mask);
+    return int(((v & mask) >> shift) * 255 / (mask >> shift));
+  }
+
+  std::string bytes_;
+};
+
+testing::AssertionResult Near(std::array<int, 3> got, std::array<int, 3> want, int tolerance) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(got[i] - want[i]) > tolerance) {
+      return testing::AssertionFailure()
+             << "(" << got[0] << ", " << got[1] << ", " << got[2] << "), expected (" << want[0]
+             << ", " << want[1] << ", " << want[2] << ")";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// A camera looking at a red box in a lit scene over a blue background, and a green button
+// under a canvas scaled from 1080x1920: in the default 540x960 window it is the 200x80 pixels
+// around (270, 150), counted from the bottom left.
+void WriteContent(const TempDir& dir) {
+  std::filesystem::create_directories(dir / "content");
+  WriteText(dir / "content/red.json", R"({"shader": "Lit", "color": [1, 0, 0, 1]})");
+  WriteText(dir / "content/scene.json", R"({"name": "Main", "children": [
+    {"name": "Camera", "position": [0, 0, -10],
+     "components": [{"type": "Camera", "backgroundColor": [0.1, 0.3, 0.8, 1]}]},
+    {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
+    {"name": "Box", "scale": [3, 3, 3],
+     "components": [{"type": "MeshRenderer", "mesh": "asset:box", "materials": ["asset:red"]}]},
+    {"name": "Canvas",
+     "components": [{"type": "Canvas"},
+                    {"type": "CanvasScaler", "referenceResolution": [1080, 1920]}],
+     "children": [
+       {"name": "Play",
+        "components": [{"type": "RectNode", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                        "anchoredPosition": [0, 300], "sizeDelta": [400, 160]},
+                       {"type": "Image", "color": [0.2, 1, 0.4, 1]},
+                       {"type": "Button"}]}]}
+  ]})");
+}
+
+bool TraceHasClick(const std::string& trace, const std::string& button) {
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (in.eof()) break;  // a line still being written
+    auto event = nlohmann::json::parse(line, nullptr, false);
+    if (event.is_object() && event.value("event", "") == "click" &&
+        event.value("button", "") == button) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(Windowed, ARealClickReachesTheButtonAndTheScreenShowsTheScene) {
+  const std::string xvfb = FindProgram("Xvfb"), xdotool = FindProgram("xdotool");
+  if (xvfb.empty() || xdotool.empty()) {
+    GTEST_SKIP() << "needs Xvfb and xdotool on PATH; scripts/setup installs them";
+  }
+  TempDir dir;
+  WriteContent(dir);
+
+  // The screen is larger than the window, so the test must find where the window is.
+  int displayPipe[2];
+  ASSERT_EQ(pipe(displayPipe), 0);
+  Process server({xvfb, "-displayfd", std::to_string(displayPipe[1]), "-screen", "0", "640x1024x24",
+                  "-fbdir", dir.Path(), "-nolisten", "tcp", "-noreset"},
+                 {}, dir / "xvfb.out", dir / "xvfb.err", displayPipe[1]);
+  close(displayPipe[1]);
+  ASSERT_TRUE(server.Started());
+  // Xvfb picks a free display itself and writes its number once it accepts connections.
+  std::string number;
+  pollfd readable{displayPipe[0], POLLIN, 0};
+  for (char c = 0;
+       poll(&readable, 1, 10'000) == 1 && read(displayPipe[0], &c, 1) == 1 && c != '\n';) {
+    number += c;
+  }
+  close(displayPipe[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(dir / "xvfb.err");
+  const std::vector<std::string> display = {"DISPLAY=:" + number};
+
+  const std::string trace = dir / "trace.jsonl";
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  // The test stops the game itself; the frame count only ends a run it lost track of.
+  Process game({INK_BINARY, "--content", dir / "content", "--data-dir", dir.Path(), "--trace",
+                trace, "--frames", "1000000"},
+               {display[0], "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+                "MESA_SHADER_CACHE_DIR=" + (dir / "shader-cache"),
+                // Mesa's software driver is unloaded when SDL closes the X display at exit,
+                // and its one-time allocations then read as leaks without a stack to tell
+                // them by; the same game code is leak-checked by the headless runs.
+                "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"},
+               dir / "game.out", dir / "game.err");
+  ASSERT_TRUE(game.Started());
+  auto gameSays = [&] { return "\ngame's stderr:\n" + ReadText(dir / "game.err"); };
+
+  std::string window;
+  WaitUntil(30s, [&] {
+    if (game.Exited()) return true;
+    auto found =
+        RunTool(dir, {xdotool, "search", "--onlyvisible", "--name", "^Inkcover$"}, display);
+    if (found && !found->empty()) window = found->substr(0, found->find('\n'));
+    return !window.empty();
+  });
+  ASSERT_FALSE(window.empty()) << "no window appeared" << gameSays();
+
+  auto geometry = RunTool(dir, {xdotool, "getwindowgeometry", "--shell", window}, display);
+  ASSERT_TRUE(geometry);
+  std::map<std::string, int> at;
+  std::istringstream lines(*geometry);
+  for (std::string line; std::getline(lines, line);) {
+    if (auto eq = line.find('='); eq != std::string::npos) {
+      at[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+  }
+  ASSERT_EQ(at["WIDTH"], 540);
+  ASSERT_EQ(at["HEIGHT"], 960);
+  ASSERT_TRUE(at["X"] >= 0 && at["Y"] >= 0 && at["X"] + 540 <= 640 && at["Y"] + 960 <= 1024)
+      << "the window is not wholly on the screen: " << *geometry;
+  // Window pixels from the bottom left (the game's) to screen pixels from the top left (X's).
+  auto screen = [&](int x, int y) { return std::pair{at["X"] + x, at["Y"] + 959 - y}; };
+
+  // The first frames may still be on their way; the last screen read is what a failure shows.
+  struct Spot {
+    const char* what;
+    int x, y;
+    std::array<int, 3> color;
+    int tolerance;
+  };
+  const Spot spots[] = {{"background", 20, 940, {26, 77, 204}, 2},
+                        {"background", 520, 300, {26, 77, 204}, 2},
+                        {"button", 270, 150, {51, 255, 102}, 2},
+                        {"button's corner", 172, 112, {51, 255, 102}, 2}};
+  std::string problem;
+  auto screenShows = [&] {
+    XwdScreen shot(ReadText(dir / "Xvfb_screen0"));
+    problem = shot.Check();
+    if (problem.empty() && (shot.Width() != 640 || shot.Height() != 1024)) {
+      problem = "the screen is not 640x1024";
+    }
+    if (!problem.empty()) return false;
+    for (const Spot& s : spots) {
+      auto [x, y] = screen(s.x, s.y);
+      if (auto near = Near(shot.At(x, y), s.color, s.tolerance); !near) {
+        problem += std::string(s.what) + ": " + near.message() + "\n";
+      }
+    }
+    // The lit box, in the middle: red, shaded, nothing green or blue in it.
+    auto [bx, by] = screen(270, 480);
+    auto box = shot.At(bx, by);
+    if (box[0] < 90 || box[1] > 10 || box[2] > 10) {
+      problem += std::string("box: ") + Near(box, {255, 0, 0}, 0).message() + "\n";
+    }
+    return problem.empty();
+  };
+  ASSERT_TRUE(WaitUntil(30s, screenShows)) << problem << gameSays();
+
+  // SDL drops a click that comes within a few milliseconds of the window gaining focus (the
+  // click that focused it), and the pointer entering the window focuses it when there is no
+  // window manager. So the pointer goes in first, and clicks until one gets through.
+  auto [clickX, clickY] = screen(270, 150);
+  ASSERT_TRUE(
+      RunTool(dir, {xdotool, "mousemove", "--sync", std::to_string(clickX), std::to_string(clickY)},
+              display));
+  auto clicked = [&] { return TraceHasClick(ReadText(trace), "/Main/Canvas/Play"); };
+  WaitUntil(20s, [&] {
+    if (game.Exited()) return true;
+    RunTool(dir, {xdotool, "click", "1"}, display);
+    return WaitUntil(1s, clicked);
+  });
+  EXPECT_TRUE(clicked()) << "no click in the trace:\n" << ReadText(trace) << gameSays();
+
+  EXPECT_FALSE(game.Exited()) << "the game quit early" << gameSays();
+  EXPECT_EQ(game.Stop(30s), 0) << "the game did not quit cleanly on SIGTERM" << gameSays();
+}
+
+}  // namespace
+}  // namespace ink
