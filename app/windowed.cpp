@@ -20,6 +20,10 @@ namespace {
 // A frame longer than this (a hitch, a debugger stop) counts as this long, so the game
 // slows down through it instead of jumping ahead.
 constexpr double kMaxFrameSeconds = 0.1;
+// Until the game sets a target frame rate, a window is held to this one: where vsync does not
+// block (virtual displays, some drivers) the loop would otherwise burn a core drawing frames
+// nobody sees.
+constexpr int kUnsetFrameRate = 60;
 
 int NoDisplay(const std::string& why) {
   std::fprintf(stderr,
@@ -142,7 +146,7 @@ void Loop::HandleEvents() {
 
 void Loop::WaitForTargetFrameRate(uint64_t frameStart) const {
   int fps = session_.scene().time().TargetFrameRate();
-  if (fps <= 0) return;
+  if (fps <= 0) fps = kUnsetFrameRate;
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   const uint64_t deadline = frameStart + frequency / uint64_t(fps);
   for (uint64_t now = SDL_GetPerformanceCounter(); now < deadline;
