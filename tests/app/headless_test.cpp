@@ -8,26 +8,17 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink {
 namespace {
 
+using test::GameRun;
 using test::ReadText;
+using test::RunGame;
 using test::TempDir;
 using test::WriteText;
-
-struct GameRun {
-  int exitCode;
-  std::string err;
-};
-
-GameRun RunGame(const TempDir& dir, const std::string& args) {
-  std::string errFile = dir / "stderr.txt";
-  std::string command = std::string("'") + INK_BINARY + "' " + args + " 2>'" + errFile + "'";
-  int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errFile)};
-}
 
 std::vector<nlohmann::json> ReadLines(const std::string& path) {
   std::vector<nlohmann::json> lines;

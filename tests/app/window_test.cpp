@@ -12,27 +12,22 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink {
 namespace {
 
+using test::GameRun;
 using test::ReadText;
+using test::RunGame;
 using test::TempDir;
 using test::WriteText;
 
-struct GameRun {
-  int exitCode;
-  std::string err;
-};
-
 // Runs the binary with no display at all: no X, no Wayland.
 GameRun RunWithoutDisplay(const TempDir& dir, const std::string& env, const std::string& args) {
-  std::string errFile = dir / "stderr.txt";
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + env + " '" + INK_BINARY + "' " +
-                        args + " --data-dir '" + dir.Path() + "' 2>'" + errFile + "' >/dev/null";
-  int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errFile)};
+  return RunGame(dir, args + " --data-dir '" + dir.Path() + "'",
+                 "env -u DISPLAY -u WAYLAND_DISPLAY " + env);
 }
 
 // A scene of one camera with a known background, in a content folder of its own.
