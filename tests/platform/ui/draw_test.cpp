@@ -15,9 +15,9 @@ namespace {
 
 class UiDraw : public UiFixture {
  protected:
-  Label& MakeLabel(NodeRef parent, const RectSpec& spec, std::string_view text,
+  Label& MakeLabel(NodeRef parent, const RectLayout& shape, std::string_view text,
                    TextAlignment alignment = TextAlignment::MiddleCenter) {
-    NodeRef node = MakeRect(parent, spec, "Label");
+    NodeRef node = MakeRect(parent, shape, "Label");
     return scene.AddComponent<Label>(node, [&](Label& l) {
       l.SetText(text);
       l.SetFontSize(60);

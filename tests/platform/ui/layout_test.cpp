@@ -18,7 +18,7 @@ struct LayoutCase {
   const char* name;
   int width, height;  // window pixels
   float match;
-  RectSpec rect;
+  RectLayout rect;
   UiRect expected;  // window pixels, origin bottom left
 };
 

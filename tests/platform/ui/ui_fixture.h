@@ -22,7 +22,7 @@ namespace ink::test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct RectSpec {
+struct RectLayout {
   Vec2 anchorMin{0.5f};
   Vec2 anchorMax{0.5f};
   Vec2 pivot{0.5f};
@@ -88,24 +88,24 @@ class UiFixture : public ::testing::Test {
     return node;
   }
 
-  RectNode& AddRect(NodeRef node, const RectSpec& spec) {
+  RectNode& AddRect(NodeRef node, const RectLayout& shape) {
     return scene.AddComponent<RectNode>(node, [&](RectNode& r) {
-      r.SetAnchors(spec.anchorMin, spec.anchorMax);
-      r.SetPivot(spec.pivot);
-      r.SetAnchoredPosition(spec.position);
-      r.SetSizeDelta(spec.size);
+      r.SetAnchors(shape.anchorMin, shape.anchorMax);
+      r.SetPivot(shape.pivot);
+      r.SetAnchoredPosition(shape.position);
+      r.SetSizeDelta(shape.size);
     });
   }
 
-  NodeRef MakeRect(NodeRef parent, const RectSpec& spec, std::string name = "Rect") {
+  NodeRef MakeRect(NodeRef parent, const RectLayout& shape, std::string name = "Rect") {
     NodeRef node = scene.CreateNode(std::move(name), parent);
-    AddRect(node, spec);
+    AddRect(node, shape);
     return node;
   }
 
   // A rect node with an image on it.
-  NodeRef MakeImage(NodeRef parent, const RectSpec& spec, std::string name = "Image") {
-    NodeRef node = MakeRect(parent, spec, std::move(name));
+  NodeRef MakeImage(NodeRef parent, const RectLayout& shape, std::string name = "Image") {
+    NodeRef node = MakeRect(parent, shape, std::move(name));
     scene.AddComponent<Image>(node);
     return node;
   }
