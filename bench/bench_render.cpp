@@ -132,9 +132,10 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["drawn"] = stats.objects;
   state.counters["drawCalls"] = stats.drawCalls;
   state.counters["overlayQuads"] = stats.overlayQuads;
+  state.counters["triangles"] = double(stats.triangles);
 }
-// Arguments: objects, and 1 for boxes only (12 triangles each, against a few hundred for the
-// round shapes: the software rasteriser's cost follows the triangles).
+// Arguments: objects, and 1 for boxes only (12 triangles each, against 48 to 768 for the round
+// shapes by their size on screen: the software rasteriser's cost follows the triangles).
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"objects", "boxesOnly"})
     ->Args({500, 0})

@@ -55,10 +55,9 @@ CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight) {
 }
 
 float BoundingRadius(const Mesh& mesh, const Mat4& model) {
-  float extent = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f;
   float scale = std::max(
       {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-  return extent * scale;
+  return mesh.boundsRadius * scale;
 }
 
 Mat4 TrsMatrix(Vec3 position, Quat rotation, Vec3 scale) {
@@ -100,7 +99,31 @@ Lighting LightingOf(const RenderWorld& world) {
   return l;
 }
 
+DetailView MakeDetailView(const Camera* camera, int screenHeight) {
+  DetailView v;
+  if (!camera) return v;
+  float pixelsHigh = std::max(camera->viewport.height, 0.0f) * float(screenHeight);
+  const Node& n = camera->node();
+  v.position = n.Position();
+  v.forward = n.Forward();
+  v.orthographic = camera->orthographic;
+  float fieldOfView = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
+  float unitsHigh = camera->orthographic ? 2.0f * std::max(camera->orthographicSize, 1e-6f)
+                                         : 2.0f * std::tan(fieldOfView * 0.5f);  // at depth 1
+  v.pixelsPerUnit = pixelsHigh / unitsHigh;
+  return v;
+}
+
 }  // namespace
+
+float DetailView::PixelsAcross(Vec3 centre, float radius) const {
+  float across = 2.0f * radius * pixelsPerUnit;
+  if (orthographic) return across;
+  float depth = glm::dot(centre - position, forward);
+  // Beside or behind the camera, and within the object's own size of it: as big as can be.
+  if (depth <= radius) return 1e9f;
+  return across / depth;
+}
 
 FrameDrawer::FrameDrawer(Scene& scene, GraphicsState& s, GraphicsStats& stats)
     : scene_(scene), s_(s), stats_(stats), world_(RenderWorld::Of(scene)) {}
@@ -108,6 +131,14 @@ FrameDrawer::FrameDrawer(Scene& scene, GraphicsState& s, GraphicsStats& stats)
 void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t slot,
                       const Mat4& model) {
   if (!mesh || mesh->indices.empty()) return;
+  Vec3 centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.0f));
+  float radius = BoundingRadius(*mesh, model);
+  const Asset<Mesh>* drawn = &mesh;
+  if ((*drawn)->lowerDetail) {
+    float across = detail_.PixelsAcross(centre, radius);
+    while ((*drawn)->lowerDetail && across < (*drawn)->lowerDetailBelow)
+      drawn = &(*drawn)->lowerDetail;
+  }
   bool blended = material.color.a < 1.0f;
   std::vector<DrawItem>& list = blended ? s_.blended : s_.opaque;
   DrawItem& item = list.emplace_back();
@@ -115,20 +146,21 @@ void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t 
   item.shader = uint32_t(material.shader);
   item.texture = material.image ? s_.textures.Get(*material.image, s_.frameNumber) : s_.white;
   if (!material.image && !material.texture.empty()) ReportUnknownTexture(material.texture);
-  item.mesh = &s_.meshes.Get(mesh, s_.frameNumber);
+  item.mesh = &s_.meshes.Get(*drawn, s_.frameNumber);
   item.blended = blended;
-  item.centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.0f));
-  item.radius = BoundingRadius(*mesh, model);
+  item.centre = centre;
+  item.radius = radius;
   item.instance.model = model;
   item.instance.normalMatrix = glm::inverseTranspose(glm::mat3(model));
   item.instance.color = material.color;
   item.instance.emission = material.emissionColor;
 }
 
-void FrameDrawer::CollectGeometry() {
+void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) {
   s_.opaque.clear();
   s_.blended.clear();
   lighting_ = LightingOf(world_);
+  detail_ = MakeDetailView(detailCamera, screenHeight);
   for (const MeshRenderer* r : world_.meshRenderers) {
     // A mesh with more slots than parts is drawn once per slot: scenery shows its fog
     // material and then its window fog over it.
@@ -214,6 +246,7 @@ void FrameDrawer::DrawItems(const std::vector<DrawItem>& items, const CameraView
     glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                             GLsizei(end - first));
     ++stats_.drawCalls;
+    stats_.triangles += int64_t(item.mesh->indexCount / 3) * int64_t(end - first);
     first = end;
   }
   glBindVertexArray(0);

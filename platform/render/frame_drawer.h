@@ -43,11 +43,23 @@ struct Lighting {
   Vec2 fogRange{0.0f};
 };
 
+// How big things look on the camera that picks meshes' detail: an object of world size s at
+// depth d along `forward` covers s * pixelsPerUnit / d pixels (s * pixelsPerUnit when
+// orthographic). With no camera everything looks big.
+struct DetailView {
+  Vec3 position{0.0f}, forward{0.0f, 0.0f, 1.0f};
+  bool orthographic = true;
+  float pixelsPerUnit = 1e9f;
+
+  float PixelsAcross(Vec3 centre, float radius) const;
+};
+
 class FrameDrawer {
  public:
   FrameDrawer(Scene& scene, GraphicsState& s, GraphicsStats& stats);
 
-  void CollectGeometry();
+  // Meshes' detail is picked once a frame for `detailCamera` (null: the finest everywhere).
+  void CollectGeometry(const Camera* detailCamera, int screenHeight);
   void CollectParticles();
   void DrawCamera(const Camera& camera, GLuint frameBuffer, int width, int height);
   void DrawOverlay(GLuint frameBuffer, int width, int height);
@@ -67,6 +79,7 @@ class FrameDrawer {
   GraphicsStats& stats_;
   RenderWorld& world_;
   Lighting lighting_;
+  DetailView detail_;
 };
 
 }  // namespace ink

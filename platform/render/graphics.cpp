@@ -183,10 +183,6 @@ void Graphics::Render() {
   }
 
   uint64_t texelsBefore = s.textures.UploadedTexels();
-  FrameDrawer drawer(scene_, s, stats_);
-  drawer.CollectGeometry();
-  drawer.CollectParticles();
-
   RenderWorld& world = RenderWorld::Of(scene_);
   // By depth; equal depths keep their order. An insertion sort: there are a few cameras, and
   // unlike std::stable_sort it needs no buffer.
@@ -196,6 +192,14 @@ void Graphics::Render() {
       std::swap(s.cameras[j], s.cameras[j - 1]);
     }
   }
+
+  FrameDrawer drawer(scene_, s, stats_);
+  // Detail follows the view the player watches: the main camera, else the first drawn.
+  const Camera* detailCamera = Camera::Main(scene_);
+  if (!detailCamera && !s.cameras.empty()) detailCamera = s.cameras.front();
+  drawer.CollectGeometry(detailCamera, height);
+  drawer.CollectParticles();
+
   if (s.cameras.empty()) {
     // Nothing looks at the world: the frame is black rather than last frame's leftovers.
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);

@@ -23,8 +23,9 @@ struct GraphicsState;
 enum class RenderTarget { Window, Offscreen };
 
 struct GraphicsStats {
-  int drawCalls = 0;  // geometry, particles and overlay, all cameras
-  int objects = 0;    // mesh renderers and body parts drawn (each camera counts once)
+  int drawCalls = 0;      // geometry, particles and overlay, all cameras
+  int objects = 0;        // mesh renderers and body parts drawn (each camera counts once)
+  int64_t triangles = 0;  // of those objects, at the detail drawn
   int particles = 0;
   int overlayQuads = 0;
   uint64_t texelsUploaded = 0;  // texture texels sent to the GPU this frame

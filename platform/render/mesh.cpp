@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <numbers>
 
 namespace ink {
@@ -76,15 +78,19 @@ void AddDisc(Mesh& mesh, int slices, float y, float radius, bool up) {
 }  // namespace
 
 void Mesh::ComputeBounds() {
-  if (vertices.empty()) {
-    boundsMin = boundsMax = Vec3(0.0f);
-    return;
-  }
+  boundsMin = boundsMax = Vec3(0.0f);
+  boundsRadius = 0.0f;
+  if (vertices.empty()) return;
   boundsMin = boundsMax = vertices[0].position;
   for (const MeshVertex& v : vertices) {
     boundsMin = glm::min(boundsMin, v.position);
     boundsMax = glm::max(boundsMax, v.position);
   }
+  Vec3 centre = (boundsMin + boundsMax) * 0.5f;
+  float squared = 0.0f;
+  for (const MeshVertex& v : vertices)
+    squared = std::max(squared, glm::dot(v.position - centre, v.position - centre));
+  boundsRadius = std::sqrt(squared);
 }
 
 Mesh MakeBoxMesh() {
@@ -197,12 +203,49 @@ Mesh MakeQuadMesh() {
   return m;
 }
 
+namespace {
+
+// Each version of a round shape is drawn while the shape is at least `from` pixels across, so
+// its flat sides stay within about a pixel and a half of the true outline.
+struct Detail {
+  float from;
+  Mesh (*make)();
+};
+
+std::shared_ptr<const Mesh> WithLowerDetail(std::initializer_list<Detail> finestFirst) {
+  std::shared_ptr<const Mesh> coarser;
+  for (auto it = std::rbegin(finestFirst); it != std::rend(finestFirst); ++it) {
+    auto mesh = std::make_shared<Mesh>(it->make());
+    if (coarser) mesh->lowerDetailBelow = it->from;
+    mesh->lowerDetail = std::move(coarser);
+    coarser = std::move(mesh);
+  }
+  return coarser;
+}
+
+}  // namespace
+
 std::shared_ptr<const Mesh> BuiltinMesh(std::string_view name) {
+  if (name == "sphere") {
+    return WithLowerDetail({{100.0f, [] { return MakeSphereMesh(); }},
+                            {32.0f, [] { return MakeSphereMesh(12, 8); }},
+                            {12.0f, [] { return MakeSphereMesh(8, 5); }},
+                            {0.0f, [] { return MakeSphereMesh(6, 4); }}});
+  }
+  if (name == "capsule") {
+    return WithLowerDetail({{100.0f, [] { return MakeCapsuleMesh(); }},
+                            {32.0f, [] { return MakeCapsuleMesh(12, 3); }},
+                            {12.0f, [] { return MakeCapsuleMesh(8, 2); }},
+                            {0.0f, [] { return MakeCapsuleMesh(6, 1); }}});
+  }
+  if (name == "cylinder") {
+    return WithLowerDetail({{100.0f, [] { return MakeCylinderMesh(); }},
+                            {32.0f, [] { return MakeCylinderMesh(12); }},
+                            {12.0f, [] { return MakeCylinderMesh(8); }},
+                            {0.0f, [] { return MakeCylinderMesh(6); }}});
+  }
   static const std::pair<std::string_view, Mesh (*)()> kBuiltins[] = {
       {"box", [] { return MakeBoxMesh(); }},
-      {"sphere", [] { return MakeSphereMesh(); }},
-      {"capsule", [] { return MakeCapsuleMesh(); }},
-      {"cylinder", [] { return MakeCylinderMesh(); }},
       {"plane", [] { return MakePlaneMesh(); }},
       {"quad", [] { return MakeQuadMesh(); }},
   };

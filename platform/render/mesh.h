@@ -27,9 +27,15 @@ struct Mesh {
   std::vector<uint32_t> indices;
   Vec3 boundsMin{0.0f};
   Vec3 boundsMax{0.0f};
+  float boundsRadius = 0.0f;  // of the smallest sphere about the bounds' centre holding it all
+  // A coarser version of the same shape, which the renderer draws instead while the mesh's
+  // bounds cover fewer than `lowerDetailBelow` pixels across on the main camera (it may have a
+  // coarser version of its own). Colliders and floor canvases always use this mesh.
+  std::shared_ptr<const Mesh> lowerDetail;
+  float lowerDetailBelow = 0.0f;
 
   size_t TriangleCount() const { return indices.size() / 3; }
-  // Recomputes boundsMin/boundsMax from the vertices.
+  // Recomputes boundsMin, boundsMax and boundsRadius from the vertices.
   void ComputeBounds();
 };
 
@@ -44,7 +50,8 @@ Mesh MakePlaneMesh(int cells = 10);                     // 10 x 10 in x/z, facin
 Mesh MakeQuadMesh();                                    // 1 x 1 in x/y, facing -z
 
 // The built-in mesh of that name ("box", "sphere", "capsule", "cylinder", "plane", "quad"),
-// shared; null for any other name.
+// shared; null for any other name. The round ones come with three coarser versions for when
+// they are small on screen.
 std::shared_ptr<const Mesh> BuiltinMesh(std::string_view name);
 
 }  // namespace ink

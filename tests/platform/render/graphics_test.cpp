@@ -164,6 +164,26 @@ TEST_F(RenderTest, BodyPartsDrawAtTheirBonesEvenWhenTheBoneNodesAreInactive) {
   EXPECT_EQ(graphics().Stats().objects, 2);
 }
 
+// On this 64-pixel frame a sphere of diameter d at 10 units is 5.5 x d pixels across.
+TEST_F(RenderTest, ASphereSmallOnScreenIsDrawnWithFewerTriangles) {
+  struct Case {
+    float diameter;
+    int coarser;  // versions below the finest
+  } cases[] = {{19.0f, 0}, {10.0f, 1}, {3.0f, 2}, {1.0f, 3}};
+  AddCamera(kSky);
+  auto finest = BuiltinMesh("sphere");
+  for (const Case& c : cases) {
+    MeshRenderer& sphere = AddMesh("sphere", {test::MakeMaterial(kRed)}, {}, Vec3(c.diameter));
+    sphere.mesh = finest;
+    const ink::Mesh* drawn = finest.get();
+    for (int i = 0; i < c.coarser; ++i) drawn = drawn->lowerDetail.get();
+    Draw();
+    EXPECT_EQ(graphics().Stats().triangles, int64_t(drawn->TriangleCount())) << c.diameter;
+    EXPECT_TRUE(Near(Centre(), kRed)) << c.diameter;
+    scene().Destroy(sphere.NodeHandle());
+  }
+}
+
 TEST_F(RenderTest, ObjectsSharingShaderTextureAndMeshDrawInOneCall) {
   AddCamera(kSky);
   Asset<Material> red = test::MakeMaterial(kRed);

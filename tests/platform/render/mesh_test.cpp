@@ -42,6 +42,24 @@ TEST(MeshTest, BuiltinShapesHaveTheirSizeAndFaceOutwards) {
       EXPECT_NEAR(mesh->boundsMax[axis], c.max[axis], 1e-4f) << c.name << " axis " << axis;
     }
     ExpectOutwardWinding(*mesh, c.name);
+    // Coarser versions, for ever smaller sizes on screen, have ever fewer triangles and keep
+    // within the shape's outline.
+    for (const Mesh* finer = mesh.get(); finer->lowerDetail; finer = finer->lowerDetail.get()) {
+      const Mesh& coarser = *finer->lowerDetail;
+      std::string name = std::string(c.name) + " below " + std::to_string(finer->lowerDetailBelow);
+      EXPECT_LT(coarser.TriangleCount(), finer->TriangleCount()) << name;
+      if (coarser.lowerDetail) {
+        EXPECT_LT(coarser.lowerDetailBelow, finer->lowerDetailBelow) << name;
+      }
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_GE(coarser.boundsMin[axis], c.min[axis] - 1e-4f) << name;
+        EXPECT_LE(coarser.boundsMax[axis], c.max[axis] + 1e-4f) << name;
+        EXPECT_GT(coarser.boundsMax[axis] - coarser.boundsMin[axis],
+                  0.85f * (c.max[axis] - c.min[axis]))
+            << name;
+      }
+      ExpectOutwardWinding(coarser, name);
+    }
   }
   EXPECT_FALSE(BuiltinMesh("teapot"));
 }
