@@ -152,16 +152,18 @@ BrushMaskLevel EmptyLevel(int size) {
   return level;
 }
 
-// Two chamfer passes, forward then back, each taking the best of the neighbours already done:
-// exact for a distance where a diagonal step counts as one.
-void ComputeClearance(BrushMaskLevel& level) {
+// Each texel's distance (a diagonal step counting as one, at most 255) to the nearest texel
+// of the padded grid that `is`, by two chamfer passes, forward then back, each taking the
+// best of the neighbours already done.
+template <typename Predicate>
+std::vector<uint8_t> DistanceTo(const BrushMaskLevel& level, Predicate is) {
   int n = level.stride;
-  level.clearance.assign(size_t(n) * size_t(n), 255);
-  auto at = [&](int x, int y) -> uint8_t& { return level.clearance[size_t(y) * n + size_t(x)]; };
+  std::vector<uint8_t> distance(size_t(n) * size_t(n), 255);
+  auto at = [&](int x, int y) -> uint8_t& { return distance[size_t(y) * n + size_t(x)]; };
   auto pass = [&](int from, int to, int step) {
     for (int y = from; y != to; y += step) {
       for (int x = from; x != to; x += step) {
-        int d = level.padded[size_t(y) * n + size_t(x)] ? 0 : at(x, y);
+        int d = is(level.padded[size_t(y) * n + size_t(x)]) ? 0 : at(x, y);
         if (x - step >= 0 && x - step < n) d = std::min(d, at(x - step, y) + 1);
         for (int dx = -1; dx <= 1 && y - step >= 0 && y - step < n; ++dx) {
           if (x + dx >= 0 && x + dx < n) d = std::min(d, at(x + dx, y - step) + 1);
@@ -172,6 +174,12 @@ void ComputeClearance(BrushMaskLevel& level) {
   };
   pass(0, n, 1);
   pass(n - 1, -1, -1);
+  return distance;
+}
+
+void ComputeDistances(BrushMaskLevel& level) {
+  level.clearance = DistanceTo(level, [](uint8_t alpha) { return alpha != 0; });
+  level.depth = DistanceTo(level, [](uint8_t alpha) { return alpha != 255; });
 }
 
 // Each texel the rounded mean of the four it covers in the level above.
@@ -204,7 +212,7 @@ BrushMask Draw(std::vector<Shape> (*make)(Random&), uint64_t seed) {
     }
   }
   for (int i = 1; i < BrushMask::kLevels; ++i) mask.levels[i] = HalfOf(mask.levels[i - 1]);
-  for (BrushMaskLevel& level : mask.levels) ComputeClearance(level);
+  for (BrushMaskLevel& level : mask.levels) ComputeDistances(level);
   return mask;
 }
 

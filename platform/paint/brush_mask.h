@@ -20,6 +20,9 @@ struct BrushMaskLevel {
   // For each texel of the padded grid, how many texels (a diagonal step counting as one) it
   // is from the nearest one with paint, at most 255: lets a stamp leap over bare stretches.
   std::vector<uint8_t> clearance;
+  // The same for the nearest texel that is not solid paint (255): lets a stamp fill solid
+  // stretches without sampling.
+  std::vector<uint8_t> depth;
 
   uint8_t At(int x, int y) const { return padded[size_t(y + 1) * stride + size_t(x + 1)]; }
 };

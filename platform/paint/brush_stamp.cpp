@@ -123,6 +123,7 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
   const int stride = level.stride;
   const int32_t gridMax = GridMax(level);
   const uint8_t* clearance = level.clearance.data();
+  const uint8_t* depth = level.depth.data();
   uint32_t packedTarget;
   std::memcpy(&packedTarget, stamp.target, 4);
   const uint64_t target = Spread(packedTarget);
@@ -156,6 +157,23 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
         if (clear <= 2) continue;
         int32_t leap = (clear - 2) * kFixedOne / span;
         i += leap, texel += 4 * leap, fx += leap * stepX, fy += leap * stepY;
+        continue;
+      }
+      if (coverage == 255 && opacity == 255) {
+        // Solid paint: as with bare mask, `run` more steps stay on it, and all of them (and
+        // this one) take the colour as it is.
+        int32_t solid = depth[size_t(fy >> 16) * size_t(stride) + size_t(fx >> 16)];
+        int32_t run = solid > 2 ? std::min((solid - 2) * kFixedOne / span, last - i) : 0;
+        for (int32_t k = 0; k <= run; ++k, texel += 4) {
+          uint32_t before;
+          std::memcpy(&before, texel, 4);
+          if (before == packedTarget) continue;
+          std::memcpy(texel, &packedTarget, 4);
+          rowFirst = std::min(rowFirst, x0 + i + k);
+          rowLast = x0 + i + k;
+        }
+        texel -= 4;
+        i += run, fx += run * stepX, fy += run * stepY;
         continue;
       }
       uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;

@@ -427,7 +427,8 @@ TEST_F(FloorCanvasTest, RandomStampsMarkExactlyWhatTheyChange) {
     std::string_view name = BrushTextureNames()[size_t(random.Range(0, 5))];
     Brush brush = MakeBrush(std::string(name).c_str(), random.Range(-0.1f, 1.2f),
                             random.Range(-400.0f, 400.0f),
-                            {random.Value(), random.Value(), random.Value(), random.Value()});
+                            {random.Value(), random.Value(), random.Value(),
+                             i % 2 ? 1.0f : random.Value()});  // opaque paint fills solid runs
     Vec2 uv{random.Range(-0.2f, 1.2f), random.Range(-0.2f, 1.2f)};
     canvas.erase = random.Range(0, 4) == 0;
     SCOPED_TRACE(testing::Message()
@@ -473,18 +474,23 @@ TEST(BrushMaskTest, SplatsAreDistinctSharedAndEmptyAtTheirBorder) {
       }
       EXPECT_NEAR(double(sum), double(sumAbove), 2.0 * level.size * level.size) << name << l;
     }
-    // Clearance against a brute-force search on the smallest level (diagonal steps count one).
+    // Distances to paint and to the edge of solid paint against a brute-force search on the
+    // smallest level (diagonal steps count one).
     const BrushMaskLevel& small = mask->levels.back();
     for (int y = 0; y < small.stride; ++y) {
       for (int x = 0; x < small.stride; ++x) {
-        int nearest = 255;
+        int nearestPaint = 255, nearestNotSolid = 255;
         for (int v = 0; v < small.stride; ++v) {
           for (int u = 0; u < small.stride; ++u) {
-            if (small.padded[size_t(v) * small.stride + size_t(u)] == 0) continue;
-            nearest = std::min(nearest, std::max(std::abs(u - x), std::abs(v - y)));
+            int distance = std::max(std::abs(u - x), std::abs(v - y));
+            uint8_t alpha = small.padded[size_t(v) * small.stride + size_t(u)];
+            if (alpha != 0) nearestPaint = std::min(nearestPaint, distance);
+            if (alpha != 255) nearestNotSolid = std::min(nearestNotSolid, distance);
           }
         }
-        ASSERT_EQ(small.clearance[size_t(y) * small.stride + size_t(x)], nearest) << name;
+        size_t at = size_t(y) * small.stride + size_t(x);
+        ASSERT_EQ(small.clearance[at], nearestPaint) << name;
+        ASSERT_EQ(small.depth[at], nearestNotSolid) << name;
       }
     }
     masks.push_back(mask);
