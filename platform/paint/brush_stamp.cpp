@@ -2,7 +2,8 @@
 // coordinates and integer blending of all four channels in one 64-bit word. Each row first
 // narrows itself to the span where the turned footprint can reach (so a turned stamp does not
 // walk the empty corners of its bounds and no sample needs a bounds check), leaps over bare
-// mask by its distance to paint, and writes solid paint without blending.
+// mask by its distance to paint, and fills solid paint by its distance to softer mask
+// without sampling or blending.
 #include "platform/paint/brush_stamp.h"
 
 #include <algorithm>
