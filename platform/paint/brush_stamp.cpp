@@ -165,16 +165,16 @@ PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& s
         // this one) take the colour as it is.
         int32_t solid = depth[size_t(fy >> 16) * size_t(stride) + size_t(fx >> 16)];
         int32_t run = solid > 2 ? std::min((solid - 2) * kFixedOne / span, last - i) : 0;
-        for (int32_t k = 0; k <= run; ++k, texel += 4) {
+        uint8_t* t = texel;
+        for (int32_t k = 0; k <= run; ++k, t += 4) {
           uint32_t before;
-          std::memcpy(&before, texel, 4);
+          std::memcpy(&before, t, 4);
           if (before == packedTarget) continue;
-          std::memcpy(texel, &packedTarget, 4);
+          std::memcpy(t, &packedTarget, 4);
           rowFirst = std::min(rowFirst, x0 + i + k);
           rowLast = x0 + i + k;
         }
-        texel -= 4;
-        i += run, fx += run * stepX, fy += run * stepY;
+        i += run, texel += 4 * run, fx += run * stepX, fy += run * stepY;
         continue;
       }
       uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;

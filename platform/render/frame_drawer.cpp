@@ -134,10 +134,11 @@ void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t 
   Vec3 centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.0f));
   float radius = BoundingRadius(*mesh, model);
   const Asset<Mesh>* drawn = &mesh;
-  if ((*drawn)->lowerDetail) {
+  if (mesh->lowerDetail) {
     float across = detail_.PixelsAcross(centre, radius);
-    while ((*drawn)->lowerDetail && across < (*drawn)->lowerDetailBelow)
+    while ((*drawn)->lowerDetail && across < (*drawn)->lowerDetailBelow) {
       drawn = &(*drawn)->lowerDetail;
+    }
   }
   bool blended = material.color.a < 1.0f;
   std::vector<DrawItem>& list = blended ? s_.blended : s_.opaque;
