@@ -1,0 +1,37 @@
+// What the level hands down to its walls, their waypoints and the armies waiting there: the
+// wall's starting colour, the level colour, the squad, the manager's hook for enemies that
+// appear, and the finish.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "game/core/types.h"
+#include "platform/scene/handles.h"
+
+namespace ink {
+
+class Enemy;
+class Finish;
+class PlayerSquad;
+
+using ArmyAppearCallback = std::function<void(const std::vector<Ref<Enemy>>&)>;
+
+struct SessionInfo {
+  ColorInfo colorLevelState;  // the wall's starting colour; none in the manager's record
+  ColorInfo disolveState;     // the level colour; none in the manager's record
+  Ref<PlayerSquad> player;
+  ArmyAppearCallback onArmyAppear;
+  Ref<Finish> finish;  // none in the manager's record
+
+  SessionInfo() = default;
+  SessionInfo(ColorInfo colorLevelState, ColorInfo disolveState, Ref<PlayerSquad> player,
+              ArmyAppearCallback onArmyAppear, Ref<Finish> finish)
+      : colorLevelState(std::move(colorLevelState)),
+        disolveState(std::move(disolveState)),
+        player(player),
+        onArmyAppear(std::move(onArmyAppear)),
+        finish(finish) {}
+};
+
+}  // namespace ink

@@ -1,0 +1,99 @@
+// Scenes for the game's tests: the real platform and every game component type over a
+// scratch content folder that shows the shipped folders (prefabs, characters, effects, ...)
+// through links, so a test loads shipped templates and writes small ones of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "game/core/types.h"
+#include "game/game_components.h"
+#include "platform/content/component_registry.h"
+#include "platform/content/content.h"
+#include "platform/content/template.h"
+#include "platform/scene/scene.h"
+#include "platform/services/log.h"
+#include "tests/support/temp_dir.h"
+
+namespace ink::test {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class GameFixture : public ::testing::Test {
+ protected:
+  GameFixture() {
+    RegisterPlatformComponents(registry);
+    RegisterGameComponents(registry);
+    RegisterPlatformAssets(content);
+  }
+
+  // A copy of a template ("prefabs/paint_ball") under `parent`; fails the test when it does
+  // not load or does not resolve.
+  NodeRef Spawn(const std::string& name, NodeRef parent = {}) {
+    Result<Asset<Template>> loaded = content.LoadTemplate(name);
+    EXPECT_TRUE(loaded.Ok()) << loaded.Error();
+    if (!loaded) return {};
+    std::string error;
+    NodeRef root = loaded.Value()->Instantiate(scene, parent, &error);
+    EXPECT_TRUE(error.empty()) << error;
+    return root;
+  }
+  // Writes <scratch>/<name>.json (a name outside the shipped folders) and builds a copy.
+  NodeRef SpawnText(const std::string& name, const std::string& json, NodeRef parent = {}) {
+    WriteText((std::filesystem::path(dir.Path()) / (name + ".json")).string(), json);
+    return Spawn(name, parent);
+  }
+
+  template <class T>
+  T* Get(NodeRef node, std::string_view path = {}) {
+    Node* n = scene.Get(node);
+    if (n && !path.empty()) n = scene.Get(n->Find(path));
+    return n ? n->GetComponent<T>() : nullptr;
+  }
+  Node& NodeAt(NodeRef root, std::string_view path = {}) {
+    Node* n = scene.Get(root);
+    if (n && !path.empty()) n = scene.Get(n->Find(path));
+    EXPECT_NE(n, nullptr) << path;
+    return *n;
+  }
+
+  // Whole frames of kFrame for about `seconds`.
+  void Run(float seconds) {
+    for (long i = std::lround(seconds / kFrame); i > 0; --i) scene.Tick(kFrame);
+  }
+
+  // A palette entry with its own colour materials, as the level hands one down.
+  static ColorInfo MakeColor(ColorState state, Rgba main, Rgba emission, Rgba disolve) {
+    auto material = std::make_shared<Material>();
+    material->color = main;
+    material->emissionColor = emission;
+    ColorInfo info;
+    info.colorMat = material;
+    info.color = state;
+    info.disolveColor = disolve;
+    info.groundMaterial = material;
+    return info;
+  }
+
+  TempDir dir;
+  Log log{false};
+  ComponentRegistry registry;
+  Content content{[this] {
+    for (const char* sub : {"prefabs", "characters", "clips", "effects", "materials", "brushes"}) {
+      std::error_code ignored;
+      std::filesystem::create_directory_symlink(std::string(INK_SOURCE_CONTENT_DIR) + "/" + sub,
+                                                std::filesystem::path(dir.Path()) / sub, ignored);
+    }
+    return dir.Path();
+  }(), registry, log};
+  Scene scene{[] {
+    SceneOptions options;
+    options.logToStderr = false;
+    return options;
+  }()};
+};
+
+}  // namespace ink::test
