@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/content/assets.h"
@@ -107,6 +108,19 @@ std::string FirstLine(const std::string& text) {
   size_t more = 0;
   for (size_t i = end; i != std::string::npos; i = text.find('\n', i + 1)) ++more;
   return text.substr(0, end) + " (+" + std::to_string(more) + " more)";
+}
+
+// "#id/Child/Grandchild" names a node below the one with that id (inside a nested
+// template too): splits off the id and the path below it (empty for a plain "#id").
+std::pair<std::string_view, std::string_view> SplitIdPath(std::string_view name) {
+  size_t slash = name.find('/');
+  if (slash == std::string_view::npos) return {name, {}};
+  return {name.substr(0, slash), name.substr(slash + 1)};
+}
+
+bool IsCleanPath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  return path.find("//") == std::string_view::npos;
 }
 
 }  // namespace
@@ -358,15 +372,28 @@ void TemplateBuilder::CollectRootComponents() {
 
 bool TemplateBuilder::ResolveNode(char sigil, std::string_view name, NodeRef&, std::string& why) {
   if (sigil == '@') return true;  // only the scene can tell, when a copy is built
-  if (data_.ids.find(name) != data_.ids.end()) return true;
-  why = "no such id";
-  return false;
+  auto [id, below] = SplitIdPath(name);
+  if (data_.ids.find(id) == data_.ids.end()) {
+    why = "no such id";
+    return false;
+  }
+  // A path below the id may run into a nested template: a copy tells whether it is there.
+  if (name.size() > id.size() && !IsCleanPath(below)) {
+    why = "expected a path of node names below the id";
+    return false;
+  }
+  return true;
 }
 
 bool TemplateBuilder::ResolveComponent(char sigil, std::string_view name,
                                        const ComponentTypeCheck& check, ComponentRef&,
                                        std::string& why) {
   if (sigil == '@') return true;
+  auto [id, below] = SplitIdPath(name);
+  if (name.size() > id.size()) {
+    NodeRef ignored;
+    return ResolveNode(sigil, name, ignored, why);  // the type is checked when a copy is built
+  }
   auto it = data_.ids.find(name);
   if (it == data_.ids.end()) {
     why = "no such id";
@@ -599,14 +626,19 @@ bool TemplateCopier::Resolver::ResolveNode(char sigil, std::string_view name, No
     if (out.IsNull()) why = "the scene has no node called " + QuoteForMessage(name);
     return !out.IsNull();
   }
-  auto it = part->data->ids.find(name);
+  auto [id, below] = SplitIdPath(name);
+  auto it = part->data->ids.find(id);
   if (it == part->data->ids.end()) {
     why = "no such id";
     return false;
   }
   out = it->second.isComponent ? part->components[it->second.index]->NodeHandle()
                                : part->nodes[it->second.index];
-  return true;
+  if (name.size() == id.size()) return true;
+  const Node* top = scene->Get(out);
+  out = top ? top->Find(below) : NodeRef{};
+  if (out.IsNull()) why = "no node " + QuoteForMessage(below) + " below " + QuoteForMessage(id);
+  return !out.IsNull();
 }
 
 bool TemplateCopier::Resolver::ResolveComponent(char sigil, std::string_view name,
@@ -620,6 +652,13 @@ bool TemplateCopier::Resolver::ResolveComponent(char sigil, std::string_view nam
     }
     if (FirstOfType(node, check, out)) return true;
     why = "node " + QuoteForMessage(name) + " has no " + std::string(check.typeName);
+    return false;
+  }
+  if (name.find('/') != std::string_view::npos) {
+    NodeRef node;
+    if (!ResolveNode(sigil, name, node, why)) return false;
+    if (FirstOfType(node, check, out)) return true;
+    why = "no " + std::string(check.typeName) + " on that node";
     return false;
   }
   auto it = part->data->ids.find(name);

@@ -18,7 +18,9 @@
 //   "children" given here are added to the nested root. "overrides" sets fields on the nested
 //   root's components, by type name (the first component of that type).
 // - "id"s name a node or a component and are unique within one file. "#id" refers to one of
-//   them (to an instance entry: the nested root); the nested template's ids stay its own.
+//   them (to an instance entry: the nested root); the nested template's ids stay its own,
+//   but "#id/Child/Leaf" reaches a node below an id by the names of the nodes on the way,
+//   into a nested template too (a character's "#unit/Hips").
 //   Each copy's references point into that copy. "@name" is a node of the scene, looked up
 //   when a copy is built; "asset:name" a shared content object, loaded with the template.
 #pragma once

@@ -85,6 +85,39 @@ TEST_F(TemplateInstantiate, NestedInstanceTakesOverridesAndKeepsItsOwnIds) {
   EXPECT_EQ(outer->nodes, std::vector<NodeRef>{unit2.Ref()});
 }
 
+TEST_F(TemplateInstantiate, PathsBelowAnIdReachIntoNestedCopies) {
+  Write("prefabs/body.json", R"({"name": "Body", "children": [{"name": "Hips", "children": [
+    {"name": "Spine", "components": [{"type": "Marker", "value": 4}]}]}]})");
+  Write("unit.json", R"({"name": "Unit", "components": [{"type": "Everything",
+    "target": "#body/Hips/Spine", "marker": "#body/Hips/Spine", "nodes": ["#self/Body/Hips"]}],
+    "id": "self", "children": [{"id": "body", "instance": "asset:prefabs/body"}]})");
+  Asset<Template> unit = Load("unit");
+  ASSERT_TRUE(unit);
+  std::string error = "stale";
+  NodeRef root = unit->Instantiate(scene, {}, &error);
+  EXPECT_EQ(error, "");
+  Node& spine = *scene.Get(scene.Get(root)->Find("Body/Hips/Spine"));
+  auto* everything = At<Everything>(root);
+  EXPECT_EQ(everything->target, spine.Ref());
+  EXPECT_EQ(everything->marker, Scene::RefTo(*spine.GetComponent<Marker>()));
+  EXPECT_EQ(everything->nodes, std::vector<NodeRef>{spine.Parent()});
+
+  // A bad id fails the load; a path that is not there, or a node without the component,
+  // is known only to a copy, which reports it and leaves the field empty.
+  Write("noid.json", R"({"name": "U", "components": [{"type": "Everything", "target": "#x/A"}]})");
+  EXPECT_FALSE(content.LoadTemplate("noid"));
+  Write("nopath.json", R"({"name": "U", "components": [{"type": "Everything",
+    "target": "#body/Hips/Tail", "marker": "#body/Hips"}],
+    "children": [{"id": "body", "instance": "asset:prefabs/body"}]})");
+  Asset<Template> nopath = Load("nopath");
+  ASSERT_TRUE(nopath);
+  NodeRef lost = nopath->Instantiate(scene, {}, &error);
+  EXPECT_NE(error.find(R"(no node "Hips/Tail" below "body")"), std::string::npos) << error;
+  EXPECT_NE(error.find("no Marker on that node"), std::string::npos) << error;
+  EXPECT_TRUE(At<Everything>(lost)->target.IsNull());
+  EXPECT_TRUE(At<Everything>(lost)->marker.IsNull());
+}
+
 TEST_F(TemplateInstantiate, SceneReferencesResolveWhenBuiltAndMissingOnesAreReported) {
   NodeRef cannon = scene.CreateNode("Cannon");
   Marker& cannonMarker = scene.AddComponent<Marker>(cannon);
