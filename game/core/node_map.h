@@ -56,7 +56,6 @@ class NodeMap {
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
 
-
  private:
   friend struct FieldCodec<NodeMap>;
   std::vector<Entry> entries_;
