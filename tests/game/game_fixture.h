@@ -78,17 +78,20 @@ class GameFixture : public ::testing::Test {
     return info;
   }
 
-  TempDir dir;
-  Log log{false};
-  ComponentRegistry registry;
-  Content content{[this] {
+  // The scratch folder, with the shipped folders linked into it.
+  static std::string LinkShipped(const TempDir& dir) {
     for (const char* sub : {"prefabs", "characters", "clips", "effects", "materials", "brushes"}) {
       std::error_code ignored;
       std::filesystem::create_directory_symlink(std::string(INK_SOURCE_CONTENT_DIR) + "/" + sub,
                                                 std::filesystem::path(dir.Path()) / sub, ignored);
     }
     return dir.Path();
-  }(), registry, log};
+  }
+
+  TempDir dir;
+  Log log{false};
+  ComponentRegistry registry;
+  Content content{LinkShipped(dir), registry, log};
   Scene scene{[] {
     SceneOptions options;
     options.logToStderr = false;
