@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/cannon/bullet.h"
+#include "platform/content/scene_dump.h"
 #include "platform/paint/floor_canvas.h"
 #include "platform/physics/collider.h"
 #include "platform/render/texture.h"
@@ -74,6 +75,10 @@ TEST_F(BallPainterTest, GridAndSplashSizeFollowTheBoundsAndTheSquad) {
   EXPECT_EQ(painter->layermask, -513);
   EXPECT_FLOAT_EQ(painter->startBrushSize, 0.06875f);
   EXPECT_EQ(painter->brush.color, kPaint);
+  std::string dump = DumpScene(scene);
+  for (const char* field : {"\"floors\"", "\"GroundMatrix\"", "\"cellSize\"", "\"layermask\""}) {
+    EXPECT_NE(dump.find(field), std::string::npos) << field;
+  }
 
   struct Case {
     int squad;
@@ -189,6 +194,26 @@ TEST_F(BallPainterTest, EachPlacementModePaintsTheTouchedFloorAndMarksTheGrid) {
     EXPECT_GE(painter->brush.rotationAngle, 0.0f);
     EXPECT_LT(painter->brush.rotationAngle, 180.0f);
   }
+}
+
+// The whole road: a real ball falls onto a real floor tile and its contact paints it.
+TEST_F(BallPainterTest, BallLandingOnAFloorPaintsItThroughItsGroundReport) {
+  int reports = 0;
+  // Home is out of the world, as a pool's inactive holder would be.
+  auto home = [](AutoDestructable& object) { object.node().SetActive(false); };
+  ball->InitBullet(home, {}, [&](Bullet& from, Vec3 dir, NodeRef node) {
+    ++reports;
+    painter->Paint(from, dir, node);
+  });
+  std::vector<uint8_t> before = Pixels(0);
+  ball->node().SetPosition({1.0f, 1.5f, 3.0f});
+  ball->FireBullet({0.0f, -20.0f, 20.0f});
+  Run(1.0f);
+  EXPECT_EQ(reports, 1);
+  EXPECT_NE(Pixels(0), before);
+  EXPECT_EQ(Painted(), 9);
+  EXPECT_FALSE(ball->node().ActiveSelf());
+  EXPECT_TRUE(painter->CheckPlayer(ball->node().Position() + Vec3(0.0f, 0.0f, 0.15f)));
 }
 
 TEST_F(BallPainterTest, EraseTakesPaintAway) {
