@@ -1,6 +1,12 @@
 #include "game/game_components.h"
 
+#include "game/cannon/auto_destructable.h"
+#include "game/cannon/bullet.h"
+#include "game/cannon/bullet_pool.h"
+#include "game/cannon/paint_particle.h"
+#include "game/cannon/particle_pool.h"
 #include "game/squad/player_unit.h"
+#include "game/walls/ball_painter.h"
 #include "game/walls/finish.h"
 #include "game/walls/wall.h"
 #include "game/walls/wall_way_point.h"
@@ -9,10 +15,19 @@
 namespace ink {
 
 void RegisterGameComponents(ComponentRegistry& registry) {
+  // Squad characters.
   registry.Register<PlayerUnit>();
+  // Walls, their stops, the finish and the ground painter.
   registry.Register<Wall>();
   registry.Register<WallWayPoint>();
   registry.Register<Finish>();
+  registry.Register<BallPainter>();
+  // Projectiles and their pools.
+  registry.Register<AutoDestructable>();
+  registry.Register<Bullet>();
+  registry.Register<PaintParticle>();
+  registry.Register<BulletPool>();
+  registry.Register<ParticlePool>();
 }
 
 }  // namespace ink
