@@ -7,10 +7,14 @@
 #include <set>
 #include <string>
 
+#include "game/cannon/bullet_pool.h"
+#include "game/cannon/particle_pool.h"
 #include "game/squad/player_unit.h"
+#include "game/walls/ball_painter.h"
 #include "game/walls/finish.h"
 #include "game/walls/wall.h"
 #include "platform/content/scene_dump.h"
+#include "platform/paint/floor_canvas.h"
 #include "tests/game/game_fixture.h"
 
 namespace ink::test {
@@ -38,6 +42,21 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
   Get<Wall>(Spawn("prefabs/wall_2"))->Init(SessionInfo(green, green, {}, {}, {}));
   Finish& finish = *Get<Finish>(Spawn("prefabs/finish"));
   finish.Init({}, green);
+  NodeRef pools = SpawnText("pools", R"({"name": "Pools", "children": [
+    {"name": "Holder", "id": "holder", "active": false},
+    {"name": "Balls", "components": [{"type": "BulletPool", "poolCount": 2,
+      "autoDestructablePrefab": "asset:prefabs/paint_ball", "parent": "#holder"}]},
+    {"name": "Splashes", "components": [{"type": "ParticlePool", "poolCount": 2,
+      "autoDestructablePrefab": "asset:prefabs/paint_splash", "parent": "#holder"}]}]})");
+  Get<BulletPool>(pools, "Balls")->GetFromPool();
+  Get<ParticlePool>(pools, "Splashes")->GetFromPool();
+  NodeRef floor = Spawn("prefabs/paint_floor");
+  BallPainter& painter = *Get<BallPainter>(SpawnText("painter", R"({"name": "Painter",
+    "children": [{"name": "Start", "id": "start", "position": [-5, 0, -5]},
+                 {"name": "End", "id": "end", "position": [5, 0, -5]}],
+    "components": [{"type": "BallPainter", "brushes": ["splat0"], "UpgradeDicreaseCoef": 4,
+      "dimention": 4, "StartBound": "#start", "EndBound": "#end"}]})"));
+  painter.InitOnLevel(green, {Scene::RefTo(*Get<FloorCanvas>(floor))});
 
   std::map<std::string, std::set<std::string>> fields;
   const json dump = json::parse(DumpScene(scene, &content.assets()));
@@ -45,16 +64,49 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
 
   const std::map<std::string, std::vector<std::string>> expected = {
       {"PlayerUnit",
-       {"rb", "anim", "startPelvisPose", "isDead", "mainBone", "pushForce", "ActiveAtStart",
-        "StartState", "curState", "TutorialCharacter", "target", "JoinSpeed", "mr",
-        "startUncolorMaterial", "startRot", "GetArrow", "colorInfo", "DangerIndicator", "bones",
-        "bonesRotations", "bonesTransforms", "detectTime", "curDetectTime", "startPose",
-        "uncolorObjects", "StartAlbedo", "StartHDR", "EndAlbedo", "EndHDR", "isTransfer"}},
+       {"rb",
+        "anim",
+        "startPelvisPose",
+        "isDead",
+        "mainBone",
+        "pushForce",
+        "ActiveAtStart",
+        "StartState",
+        "curState",
+        "TutorialCharacter",
+        "target",
+        "JoinSpeed",
+        "mr",
+        "startUncolorMaterial",
+        "startRot",
+        "GetArrow",
+        "colorInfo",
+        "DangerIndicator",
+        "bones",
+        "bonesRotations",
+        "bonesTransforms",
+        "detectTime",
+        "curDetectTime",
+        "startPose",
+        "uncolorObjects",
+        "StartAlbedo",
+        "StartHDR",
+        "EndAlbedo",
+        "EndHDR",
+        "isTransfer"}},
       {"Wall",
-       {"standartMat", "mr", "lives", "curLife", "tutorialArrows", "colored", "nodes",
-        "StartState", "state", "disolveState", "glowPs", "StartAlbedo", "StartHDR", "EndAlbedo",
-        "EndHDR"}},
+       {"standartMat", "mr", "lives", "curLife", "tutorialArrows", "colored", "nodes", "StartState",
+        "state", "disolveState", "glowPs", "StartAlbedo", "StartHDR", "EndAlbedo", "EndHDR"}},
       {"WallWayPoint", {"isFinish", "timedelayTime", "index", "isSingle", "wall"}},
+      {"Bullet", {"lifeTime", "curLifeTime", "rb", "colorInfo", "mr", "fireDir"}},
+      {"PaintParticle", {"lifeTime", "curLifeTime", "ps", "colorInfo"}},
+      {"BulletPool", {"autoDestructablePrefab", "pool", "poolCount", "parent", "activeBulletsDic"}},
+      {"ParticlePool",
+       {"autoDestructablePrefab", "pool", "poolCount", "parent", "activeBulletsDic"}},
+      {"BallPainter",
+       {"floors", "radiusDistance", "brushSize", "startRadius", "startBrushSize", "checkSideCount",
+        "brushes", "brush", "useMethodType", "erase", "layermask", "brushRatio",
+        "UpgradeDicreaseCoef", "GroundMatrix", "dimention", "StartBound", "EndBound", "cellSize"}},
       {"Finish",
        {"isFinish", "timedelayTime", "index", "isSingle", "wall", "playersPoints", "finishPs",
         "isFinished", "mr"}},
