@@ -22,15 +22,6 @@ namespace {
 constexpr std::string_view kLogTag = "paint";
 constexpr int kAngleCount = 180;  // whole degrees 0..179
 
-std::string ExpectedBrushTexture() {
-  std::string expected = "a brush texture (";
-  for (std::string_view name : BrushTextureNames()) {
-    if (name != BrushTextureNames().front()) expected += ", ";
-    expected += name;
-  }
-  return expected + ")";
-}
-
 // A grid coordinate: truncated toward zero, then clamped to 0..count-1 (NaN reads 0).
 int CellIndex(float offset, float cellSize, int count) {
   float f = offset / cellSize;

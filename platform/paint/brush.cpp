@@ -4,25 +4,13 @@
 #include "platform/paint/brush_mask.h"
 
 namespace ink {
-namespace {
-
-std::string ExpectedTexture() {
-  std::string expected = "a brush texture (";
-  for (std::string_view name : BrushTextureNames()) {
-    if (name != BrushTextureNames().front()) expected += ", ";
-    expected += name;
-  }
-  return expected + ")";
-}
-
-}  // namespace
 
 void Brush::Fields(FieldVisitor& v) {
   // Checked inside the field, so the error names it.
   if (v.BeginField("texture")) {
     v.Value(texture);
     if (v.IsReading() && !FindBrushMask(texture))
-      v.Fail(ExpectedTexture(), QuoteForMessage(texture));
+      v.Fail(ExpectedBrushTexture(), QuoteForMessage(texture));
     v.EndField();
   }
   v("scale", scale);

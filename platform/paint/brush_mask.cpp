@@ -236,6 +236,15 @@ std::span<const std::string_view> BrushTextureNames() {
   return kNames;
 }
 
+std::string ExpectedBrushTexture() {
+  std::string expected = "a brush texture (";
+  for (std::string_view name : kNames) {
+    if (name != kNames[0]) expected += ", ";
+    expected += name;
+  }
+  return expected + ")";
+}
+
 const BrushMask* FindBrushMask(std::string_view name) {
   if (name.empty()) name = "round";
   for (size_t i = 0; i < std::size(kNames); ++i) {

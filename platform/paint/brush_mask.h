@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct BrushMask {
 // "splat0" .. "splat3" (a blob with droplets, a star-like splash, a thrown streak, a cluster
 // of drops) and "round" (a soft disc). An empty name is the round brush.
 std::span<const std::string_view> BrushTextureNames();
+// "a brush texture (round, splat0, ...)": what a load error says a field expected.
+std::string ExpectedBrushTexture();
 // The shared mask of that name, or null for a name that is not a brush texture.
 const BrushMask* FindBrushMask(std::string_view name);
 
