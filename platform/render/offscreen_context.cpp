@@ -24,6 +24,10 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
   // user's cache folder, and start no cache-writing thread, which the sanitizers' leak check
   // at exit trips over while it is still busy.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  // Rasterise on the calling thread: off-screen frames are small, and a pool of idle
+  // rasteriser threads (one per core) alive at exit is what crashed the leak check's
+  // stop-the-world on many-core machines.
+  setenv("LP_NUM_THREADS", "0", 0);
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("SDL's offscreen video driver did not start: ") + SDL_GetError();
