@@ -83,6 +83,7 @@ class BallPainter : public Component {
   bool CheckPlayer(Vec3 pose) const;
   // The ground-hit report of every paint ball. Only hits on registered floors paint: a ray
   // from the ball along `dir` finds the impact, which marks the grid and then the texture.
+  // By texture coordinate (DirectUV), a hit that carries none is a failed paint.
   void Paint(Bullet& from, Vec3 dir, NodeRef hitObject);
 
   // The grid for the current floors, all bare. Its origin is read from StartBound here.

@@ -102,8 +102,11 @@ TEST_F(BulletTest, BallEndedEarlyLeavesOneSplashAndReportsNothing) {
   ball->node().SetPosition({0.0f, 1.0f, 0.0f});
   ball->FireBullet({0.0f, 0.0f, 100.0f});
   Run(0.05f);
+  const Vec3 endedAt = ball->node().Position();
   ball->Splash();
   ball->SetToPull();
+  ASSERT_EQ(splashes->activeBulletsDic.Count(), 1u);
+  EXPECT_EQ(scene.Get(splashes->activeBulletsDic.Entries().front().key)->Position(), endedAt);
   EXPECT_TRUE(IsFree(*ball, *balls));
   EXPECT_EQ(balls->pool.back(), Scene::RefTo(*ball));
   EXPECT_FLOAT_EQ(ball->curLifeTime, ball->lifeTime);

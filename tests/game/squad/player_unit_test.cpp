@@ -92,9 +92,13 @@ TEST_F(PlayerUnitTest, AMemberAtStartTakesItsSlotInTheLevelColour) {
 
 TEST_F(PlayerUnitTest, ABystanderWaitsUncolouredThenWalksToItsSlotAndJoins) {
   PlayerUnit& unit = Make("prefabs/bystander", {3.0f, 0.0f, 5.0f});
+  NodeRef paintCan = scene.CreateNode("PaintCan");
+  scene.Get(paintCan)->SetActive(false);
+  unit.uncolorObjects = {paintCan};
   unit.OnLevelInit();
   EXPECT_EQ(unit.curState, UnitState::Uncolor);
   EXPECT_TRUE(Shown(unit.GetArrow));
+  EXPECT_TRUE(Shown(paintCan)) << "what only the uncoloured carry";
   EXPECT_EQ(Playing(unit), "UncolorIdle");
   EXPECT_EQ(scene.Get(unit.mr)->SharedMaterial(0), unit.startUncolorMaterial);
   EXPECT_EQ(unit.node().Position(), Vec3(3.0f, 0.0f, 5.0f));
@@ -102,6 +106,7 @@ TEST_F(PlayerUnitTest, ABystanderWaitsUncolouredThenWalksToItsSlotAndJoins) {
 
   unit.ChangeState(UnitState::MovingToSquad);
   EXPECT_FALSE(Shown(unit.GetArrow));
+  EXPECT_FALSE(Shown(paintCan));
   EXPECT_EQ(Playing(unit), "JoinSquad");
   EXPECT_TRUE(unit.isTransfer);
   EXPECT_EQ(Actions(), std::vector<UnitActionState>{UnitActionState::Join});
@@ -237,6 +242,15 @@ TEST_F(PlayerUnitTest, DetectedKeepsTheCountdownAndFinishHidesTheDangerMarker) {
 
   // Cover refills the countdown and the colour.
   unit.ChangeState(UnitState::StayWall);
+  EXPECT_EQ(unit.curDetectTime, unit.detectTime);
+  ExpectColor(Body(unit).color, kGreen);
+
+  // A restart of a living member in danger takes the marker and the wear away.
+  unit.ChangeState(UnitState::Moving);
+  for (int frame = 0; frame < 30; ++frame) GroundFrame(unit, false);
+  ASSERT_TRUE(Shown(unit.DangerIndicator));
+  unit.Reset();
+  EXPECT_FALSE(Shown(unit.DangerIndicator));
   EXPECT_EQ(unit.curDetectTime, unit.detectTime);
   ExpectColor(Body(unit).color, kGreen);
 }
