@@ -4,6 +4,8 @@
 // while live, OnDestroy when its node tree is destroyed.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/scene/handles.h"
@@ -22,6 +24,16 @@ class Scene;
     return kTypeName;                                  \
   }
 
+class Component;
+
+// An operation of a component that content may call by name, with one integer argument (a
+// bool reads 0 or 1; an operation without one ignores it): what a button in a layout file
+// does when clicked. A type lists its actions in a static table (see Component::Actions).
+struct ComponentAction {
+  std::string_view name;
+  void (*run)(Component& self, int32_t argument);
+};
+
 class Component {
  public:
   static constexpr std::string_view kTypeName = "Component";
@@ -35,6 +47,15 @@ class Component {
 
   // The component's declared fields (see platform/content/fields.h).
   virtual void Fields(FieldVisitor&) {}
+  // The operations content may call by name; none by default.
+  virtual std::span<const ComponentAction> Actions() const { return {}; }
+  // The action of that name, or null.
+  const ComponentAction* FindAction(std::string_view name) const {
+    for (const ComponentAction& action : Actions()) {
+      if (action.name == name) return &action;
+    }
+    return nullptr;
+  }
 
   Scene& scene() const { return *scene_; }
   Node& node() const { return *node_; }

@@ -16,11 +16,26 @@
 namespace ink::test {
 namespace {
 
+// Keeps a count that content can raise by name.
+class Counter : public Component {
+  INK_COMPONENT(Counter)
+ public:
+  int32_t total = 0;
+  std::span<const ComponentAction> Actions() const override {
+    static constexpr ComponentAction kActions[] = {
+        {"Add", [](Component& c, int32_t n) { static_cast<Counter&>(c).total += n; }},
+        {"Clear", [](Component& c, int32_t) { static_cast<Counter&>(c).total = 0; }},
+    };
+    return kActions;
+  }
+};
+
 class UiContent : public ContentFixture {
  protected:
   UiContent() {
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
+    registry.Register<Counter>();
   }
 };
 
@@ -69,6 +84,35 @@ TEST_F(UiContent, ALayoutFileBuildsLaysOutAndDraws) {
   ASSERT_EQ(button["name"], "Next");
   EXPECT_EQ(button["components"][0]["fields"]["screenRect"],
             nlohmann::json::parse("[170, 300, 200, 60]"));
+}
+
+TEST_F(UiContent, AClickRunsTheActionsItsFileNamesInOrderAndReportsUnknownOnes) {
+  Write("buttons.json", R"({
+    "name": "Canvas", "components": [{"type": "Canvas"}],
+    "children": [
+      {"name": "Score", "id": "score", "components": [{"type": "Counter"}]},
+      {"name": "Add", "components": [
+        {"type": "RectNode", "sizeDelta": [200, 100]}, {"type": "Image"},
+        {"type": "Button", "onClick": [{"target": "#score", "action": "Clear"},
+                                       {"target": "#score", "action": "Add", "argument": 3},
+                                       {"target": "#score", "action": "Jump"}]}]}]})");
+  LogCapture logged(scene.log());
+  Asset<Template> ui = Load("buttons");
+  ASSERT_TRUE(ui);
+  NodeRef root = scene.Instantiate(*ui);
+  ASSERT_EQ(logged.Lines().size(), 1u);
+  EXPECT_EQ(logged.Lines()[0].level, LogLevel::Error);
+  EXPECT_NE(logged.Lines()[0].text.find(
+                "onClick[2]: Counter has no action \"Jump\" (it has: Add, Clear)"),
+            std::string::npos)
+      << logged.Lines()[0].text;
+
+  Counter& score = *At<Counter>(root, "Score");
+  score.total = 10;
+  At<Button>(root, "Add")->Click();
+  EXPECT_EQ(score.total, 3);  // cleared first, then raised
+  At<Button>(root, "Add")->Click();
+  EXPECT_EQ(score.total, 3);
 }
 
 TEST_F(UiContent, AScreenRectInAFileIsRefused) {
