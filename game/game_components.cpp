@@ -3,6 +3,7 @@
 #include "game/cannon/auto_destructable.h"
 #include "game/cannon/bullet.h"
 #include "game/cannon/bullet_pool.h"
+#include "game/cannon/custom_input.h"
 #include "game/cannon/paint_particle.h"
 #include "game/cannon/particle_pool.h"
 #include "game/squad/player_unit.h"
@@ -28,6 +29,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<PaintParticle>();
   registry.Register<BulletPool>();
   registry.Register<ParticlePool>();
+  // The drag pad.
+  registry.Register<CustomInput>();
 }
 
 }  // namespace ink
