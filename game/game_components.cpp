@@ -1,5 +1,6 @@
 #include "game/game_components.h"
 
+#include "game/camera/camera_follow.h"
 #include "game/cannon/auto_destructable.h"
 #include "game/cannon/bullet.h"
 #include "game/cannon/bullet_pool.h"
@@ -31,6 +32,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<ParticlePool>();
   // The drag pad.
   registry.Register<CustomInput>();
+  // The follow camera.
+  registry.Register<CameraFollow>();
 }
 
 }  // namespace ink
