@@ -1,8 +1,10 @@
 #include "game/game_components.h"
 
+#include "game/camera/camera_follow.h"
 #include "game/cannon/auto_destructable.h"
 #include "game/cannon/bullet.h"
 #include "game/cannon/bullet_pool.h"
+#include "game/cannon/custom_input.h"
 #include "game/cannon/paint_particle.h"
 #include "game/cannon/particle_pool.h"
 #include "game/squad/player_unit.h"
@@ -28,6 +30,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<PaintParticle>();
   registry.Register<BulletPool>();
   registry.Register<ParticlePool>();
+  // The drag pad.
+  registry.Register<CustomInput>();
+  // The follow camera.
+  registry.Register<CameraFollow>();
 }
 
 }  // namespace ink

@@ -7,7 +7,9 @@
 #include <set>
 #include <string>
 
+#include "game/camera/camera_follow.h"
 #include "game/cannon/bullet_pool.h"
+#include "game/cannon/custom_input.h"
 #include "game/cannon/particle_pool.h"
 #include "game/squad/player_unit.h"
 #include "game/walls/ball_painter.h"
@@ -57,6 +59,17 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
     "components": [{"type": "BallPainter", "brushes": ["splat0"], "UpgradeDicreaseCoef": 4,
       "dimention": 4, "StartBound": "#start", "EndBound": "#end"}]})"));
   painter.InitOnLevel(green, {Scene::RefTo(*Get<FloorCanvas>(floor))});
+
+  NodeRef pad = SpawnText("pad", R"({"name": "Canvas", "components": [{"type": "Canvas"},
+      {"type": "CanvasScaler", "id": "scaler"}],
+    "children": [{"name": "Pad", "components": [{"type": "RectNode"}, {"type": "Image"},
+      {"type": "CustomInput", "handle": "#h1", "handle2": "#h2", "canvasScaler": "#scaler"}]},
+      {"name": "Handle", "components": [{"type": "RectNode", "id": "h1"}]},
+      {"name": "Handle2", "components": [{"type": "RectNode", "id": "h2"}]}]})");
+  Get<CustomInput>(pad, "Pad")->OnPointerDown({});
+  NodeRef eye = scene.CreateNode("Camera");
+  scene.AddComponent<Camera>(eye);
+  scene.AddComponent<CameraFollow>(eye).Init(slot);
 
   std::map<std::string, std::set<std::string>> fields;
   const json dump = json::parse(DumpScene(scene, &content.assets()));
@@ -110,6 +123,10 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
       {"Finish",
        {"isFinish", "timedelayTime", "index", "isSingle", "wall", "playersPoints", "finishPs",
         "isFinished", "mr"}},
+      {"CustomInput",
+       {"snapX", "snapY", "canvas", "input", "handle", "LastEventData", "speed", "lastInput",
+        "handle2", "isListening", "maxMagnitude", "canvasScaler"}},
+      {"CameraFollow", {"target", "cam", "offset"}},
   };
   for (const auto& [type, names] : expected) {
     SCOPED_TRACE(type);
