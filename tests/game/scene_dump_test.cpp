@@ -16,6 +16,7 @@
 #include "platform/content/scene_dump.h"
 #include "platform/paint/floor_canvas.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/ui/ui_fixture.h"
 
 namespace ink::test {
 namespace {
@@ -57,6 +58,12 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
     "components": [{"type": "BallPainter", "brushes": ["splat0"], "UpgradeDicreaseCoef": 4,
       "dimention": 4, "StartBound": "#start", "EndBound": "#end"}]})"));
   painter.InitOnLevel(green, {Scene::RefTo(*Get<FloorCanvas>(floor))});
+  UiManager& ui = *Get<UiManager>(SpawnText("ui", kUiTemplate));
+  ui.Init([] {});
+  ui.DebugLevelsInit(2, [](int32_t) {});
+  ui.OnLevelLoad(0);
+  ui.ShowTutorial(TutorialType::ExtraText, 0);
+  ui.ShowComplete(WinType::Win);
 
   std::map<std::string, std::set<std::string>> fields;
   const json dump = json::parse(DumpScene(scene, &content.assets()));
@@ -110,6 +117,14 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
       {"Finish",
        {"isFinish", "timedelayTime", "index", "isSingle", "wall", "playersPoints", "finishPs",
         "isFinished", "mr"}},
+      {"UiManager",
+       {"winPanel", "losePanel", "inGamePanel", "StartText", "onLevelStart", "DetectedText",
+        "startPanel", "DebugButtons", "DebugLevelPlain", "levelStarted", "panelCalls"}},
+      {"InGamePanel", {"levelText", "nextLevelText", "progressSlider"}},
+      {"UiWinPanel", {"lvltext"}},
+      {"UiLosePanel", {"lvltext"}},
+      {"StartPanel",
+       {"mainText", "extraText", "mainTextTutorials", "extraTextTutorials", "tutorTween"}},
   };
   for (const auto& [type, names] : expected) {
     SCOPED_TRACE(type);
