@@ -8,6 +8,11 @@
 #include "game/cannon/paint_particle.h"
 #include "game/cannon/particle_pool.h"
 #include "game/squad/player_unit.h"
+#include "game/ui/in_game_panel.h"
+#include "game/ui/start_panel.h"
+#include "game/ui/ui_lose_panel.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_win_panel.h"
 #include "game/walls/ball_painter.h"
 #include "game/walls/finish.h"
 #include "game/walls/wall.h"
@@ -34,6 +39,12 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<CustomInput>();
   // The follow camera.
   registry.Register<CameraFollow>();
+  // The level's screen-space interface.
+  registry.Register<UiManager>();
+  registry.Register<InGamePanel>();
+  registry.Register<UiWinPanel>();
+  registry.Register<UiLosePanel>();
+  registry.Register<StartPanel>();
 }
 
 }  // namespace ink

@@ -18,6 +18,7 @@
 #include "platform/content/scene_dump.h"
 #include "platform/paint/floor_canvas.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/ui/ui_fixture.h"
 
 namespace ink::test {
 namespace {
@@ -59,6 +60,12 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
     "components": [{"type": "BallPainter", "brushes": ["splat0"], "UpgradeDicreaseCoef": 4,
       "dimention": 4, "StartBound": "#start", "EndBound": "#end"}]})"));
   painter.InitOnLevel(green, {Scene::RefTo(*Get<FloorCanvas>(floor))});
+  UiManager& ui = *Get<UiManager>(SpawnText("ui", kUiTemplate));
+  ui.Init([] {});
+  ui.DebugLevelsInit(2, [](int32_t) {});
+  ui.OnLevelLoad(0);
+  ui.ShowTutorial(TutorialType::ExtraText, 0);
+  ui.ShowComplete(WinType::Win);
 
   NodeRef pad = SpawnText("pad", R"({"name": "Canvas", "components": [{"type": "Canvas"},
       {"type": "CanvasScaler", "id": "scaler"}],
@@ -127,6 +134,14 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
        {"snapX", "snapY", "canvas", "input", "handle", "LastEventData", "speed", "lastInput",
         "handle2", "isListening", "maxMagnitude", "canvasScaler"}},
       {"CameraFollow", {"target", "cam", "offset"}},
+      {"UiManager",
+       {"winPanel", "losePanel", "inGamePanel", "StartText", "onLevelStart", "DetectedText",
+        "startPanel", "DebugButtons", "DebugLevelPlain", "levelStarted", "panelCalls"}},
+      {"InGamePanel", {"levelText", "nextLevelText", "progressSlider"}},
+      {"UiWinPanel", {"lvltext"}},
+      {"UiLosePanel", {"lvltext"}},
+      {"StartPanel",
+       {"mainText", "extraText", "mainTextTutorials", "extraTextTutorials", "tutorTween"}},
   };
   for (const auto& [type, names] : expected) {
     SCOPED_TRACE(type);

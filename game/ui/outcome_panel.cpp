@@ -1,0 +1,64 @@
+#include "game/ui/outcome_panel.h"
+
+#include <string>
+
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "platform/services/events.h"
+#include "platform/tween/tweens.h"
+
+namespace ink {
+
+void OutcomePanel::Fields(FieldVisitor& v) {
+  v("lvltext", lvltext);
+}
+
+std::span<const ComponentAction> OutcomePanel::Actions() const {
+  static constexpr ComponentAction kActions[] = {
+      {"ClosePanel",
+       [](Component& self, int32_t) { static_cast<OutcomePanel&>(self).ClosePanel(); }},
+      {"ClosePanelSmmooth",
+       [](Component& self, int32_t) { static_cast<OutcomePanel&>(self).ClosePanelSmmooth(); }},
+  };
+  return kActions;
+}
+
+void OutcomePanel::OpenPanel() {
+  Tweens& tweens = scene().tweens();
+  // The latest open or close decides: a close still running would hide the panel again.
+  tweens.KillAll(NodeHandle());
+  node().SetLocalScale(Vec3(0.0f));
+  node().SetActive(true);
+  // Real time, like the delay before it: a paused game still shows its outcome.
+  tweens.Scale(NodeHandle(), Vec3(1.0f), kScaleTime, {.ease = Ease::OutCirc, .unscaled = true});
+  scene().events().Emit("panel", {{"panel", std::string(PanelName())}});
+}
+
+void OutcomePanel::ClosePanel() {
+  Tweens& tweens = scene().tweens();
+  tweens.KillAll(NodeHandle());
+  Scene& s = scene();
+  NodeRef self = NodeHandle();
+  tweens.Scale(self, Vec3(0.0f), kScaleTime,
+               {.ease = Ease::OutCirc, .unscaled = true, .onComplete = [&s, self] {
+                  if (Node* n = s.Get(self)) n->SetActive(false);
+                }});
+}
+
+void OutcomePanel::ClosePanelSmmooth() {
+  ClosePanel();
+}
+
+void OutcomePanel::Hide() {
+  scene().tweens().KillAll(NodeHandle());
+  node().SetActive(false);
+}
+
+void OutcomePanel::SetTitle(int32_t lvl, std::string_view suffix) {
+  Label* title = scene().Get(lvltext);
+  if (!title) return;
+  // Widened, so the last level number still reads one more rather than overflowing.
+  title->SetText("LEVEL " + std::to_string(int64_t(lvl) + 1) + std::string(suffix));
+}
+
+}  // namespace ink
