@@ -1,6 +1,7 @@
 // Scenes for the game's tests: the real platform and every game component type over a
 // scratch content folder that shows the shipped folders (prefabs, characters, effects, ...)
-// through links, so a test loads shipped templates and writes small ones of its own.
+// (and the main scene) through links, so a test loads shipped templates and writes small ones
+// of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -80,11 +81,15 @@ class GameFixture : public ::testing::Test {
 
   // The scratch folder, with the shipped folders linked into it.
   static std::string LinkShipped(const TempDir& dir) {
-    for (const char* sub : {"prefabs", "characters", "clips", "effects", "materials", "brushes"}) {
+    for (const char* sub :
+         {"prefabs", "characters", "clips", "effects", "materials", "brushes", "ui"}) {
       std::error_code ignored;
       std::filesystem::create_directory_symlink(std::string(INK_SOURCE_CONTENT_DIR) + "/" + sub,
                                                 std::filesystem::path(dir.Path()) / sub, ignored);
     }
+    std::error_code ignored;
+    std::filesystem::create_symlink(std::string(INK_SOURCE_CONTENT_DIR) + "/scene.json",
+                                    std::filesystem::path(dir.Path()) / "scene.json", ignored);
     return dir.Path();
   }
 

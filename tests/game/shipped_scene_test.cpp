@@ -1,0 +1,100 @@
+// The shipped main scene: it builds and runs without a warning, its interface reads and
+// answers the pointer as laid out (540 x 960, so canvas units are half pixels), and the aim
+// pad under it moves its markers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/cannon/custom_input.h"
+#include "game/ui/ui_manager.h"
+#include "platform/input/input.h"
+#include "platform/scene/node.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rect_node.h"
+#include "tests/game/game_fixture.h"
+
+namespace ink::test {
+namespace {
+
+class ShippedSceneTest : public GameFixture {
+ protected:
+  ShippedSceneTest() : logged(scene.log()) { root = Spawn("scene"); }
+
+  void Tap(Vec2 at) {
+    Input::Of(scene).Push({PointerPhase::Down, at});
+    scene.Tick(kFrame);
+    Input::Of(scene).Push({PointerPhase::Up, at});
+    scene.Tick(kFrame);
+  }
+  bool Shown(std::string_view path) { return NodeAt(root, path).ActiveInHierarchy(); }
+  std::string TextAt(std::string_view path) { return Get<Label>(root, path)->Text(); }
+
+  LogCapture logged;
+  NodeRef root;
+};
+
+TEST_F(ShippedSceneTest, BuildsAndRunsQuietly) {
+  ASSERT_FALSE(root.IsNull());
+  Run(0.5f);
+  for (const LogLine& line : logged.Lines()) {
+    EXPECT_LT(line.level, LogLevel::Warning) << line.tag << ": " << line.text;
+  }
+}
+
+TEST_F(ShippedSceneTest, TheInterfaceShowsALoadedLevelAndItsPickerAnswersTaps) {
+  UiManager& ui = *Get<UiManager>(root, "UI");
+  std::vector<int> started;
+  int taps = 0;
+  ui.Init([&] { ++taps; });
+  ui.DebugLevelsInit(8, [&](int level) { started.push_back(level); });
+  ui.OnLevelLoad(2);
+  scene.Tick(kFrame);
+
+  EXPECT_EQ(TextAt("UI/InGame/Level/Number"), "3");
+  EXPECT_EQ(TextAt("UI/InGame/NextLevel/Number"), "4");
+  EXPECT_EQ(TextAt("UI/WinPanel/Title"), "LEVEL 3 COMPLETE");
+  EXPECT_EQ(TextAt("UI/LosePanel/Title"), "LEVEL 3 FAIL");
+  EXPECT_EQ(TextAt("UI/Tutorial/MainText"), "SHOOT THE GREY PEOPLE TO RECRUIT THEM");
+  EXPECT_TRUE(Shown("UI/StartText"));
+  for (const char* hidden : {"UI/WinPanel", "UI/LosePanel", "UI/Detected", "UI/Levels"}) {
+    EXPECT_FALSE(Shown(hidden)) << hidden;
+  }
+
+  Tap({75, 805});  // the LEVELS control below the bar, top left
+  ASSERT_TRUE(Shown("UI/Levels"));
+  EXPECT_EQ(TextAt("UI/Levels/Level8/Caption"), "LEVEL 8");
+  EXPECT_TRUE(Shown("UI/Levels/Level8"));
+  EXPECT_FALSE(Shown("UI/Levels/Level9"));
+  Tap({270, 690});  // the second button of the top row: LEVEL 2
+  EXPECT_EQ(started, std::vector<int>{1});
+  Tap({270, 200});  // CLOSE
+  EXPECT_FALSE(Shown("UI/Levels"));
+  EXPECT_EQ(taps, 0) << "the first-tap test is the level manager's, not the interface's";
+}
+
+TEST_F(ShippedSceneTest, ADragOverTheLevelMovesTheAimMarkersAndPanelsShieldThem) {
+  CustomInput& pad = *Get<CustomInput>(root, "AimCanvas/Pad");
+  RectNode& marker = *Get<RectNode>(root, "AimCanvas/Pad/Handle2");
+  pad.StartListening();
+  Input::Of(scene).Push({PointerPhase::Down, {270, 400}});
+  scene.Tick(kFrame);
+  Input::Of(scene).Push({PointerPhase::Move, {300, 400}});
+  scene.Tick(kFrame);
+  Input::Of(scene).Push({PointerPhase::Up, {300, 400}});
+  scene.Tick(kFrame);
+  float moved = marker.AnchoredPosition().x;
+  EXPECT_GT(moved, 0.0f);
+
+  NodeAt(root, "UI/LosePanel").SetActive(true);
+  Input::Of(scene).Push({PointerPhase::Down, {270, 400}});
+  scene.Tick(kFrame);
+  Input::Of(scene).Push({PointerPhase::Move, {330, 400}});
+  scene.Tick(kFrame);
+  Input::Of(scene).Push({PointerPhase::Up, {330, 400}});
+  scene.Tick(kFrame);
+  EXPECT_EQ(marker.AnchoredPosition().x, moved) << "the open panel takes the drag";
+}
+
+}  // namespace
+}  // namespace ink::test
