@@ -26,7 +26,9 @@ Canvas* CanvasOf(const Node& node) {
 Camera* Canvas::PlacingCamera() const {
   if (renderMode != RenderMode::ScreenSpaceCamera) return nullptr;
   Camera* camera = scene().Get(worldCamera);
-  return camera && camera->IsLive() ? camera : nullptr;
+  // Enabled and active rather than live: a canvas built in the same copy as its camera lays
+  // itself out while that copy is still waking, before anything in it is live.
+  return camera && camera->Enabled() && camera->node().ActiveInHierarchy() ? camera : nullptr;
 }
 
 UiRect Canvas::PixelRect() const {

@@ -35,7 +35,7 @@ class Canvas : public Component {
   void Fields(FieldVisitor& v) override;
 
   // The camera the canvas is placed in front of: null for an overlay, and for a camera
-  // canvas whose camera is missing or not live (it then falls back to an overlay).
+  // canvas whose camera is missing, disabled or inactive (it then falls back to an overlay).
   Camera* PlacingCamera() const;
   // The window pixels the canvas covers: the screen, or its camera's viewport.
   UiRect PixelRect() const;

@@ -115,6 +115,25 @@ TEST_F(UiContent, AClickRunsTheActionsItsFileNamesInOrderAndReportsUnknownOnes) 
   EXPECT_EQ(score.total, 3);
 }
 
+// The canvas lays itself out while the copy is still waking, before its camera is live.
+TEST_F(UiContent, ACameraCanvasBuiltWithItsCameraIsPlacedInFrontOfIt) {
+  Write("view.json", R"({"name": "View", "children": [
+    {"name": "Eye", "id": "eye", "position": [0, 5, -10], "components": [{"type": "Camera"}]},
+    {"name": "Aim", "components": [{"type": "Canvas", "renderMode": "ScreenSpaceCamera",
+                                    "worldCamera": "#eye", "planeDistance": 10}],
+     "children": [{"name": "Marker", "components": [{"type": "RectNode"}]}]}]})");
+  LogCapture logged(scene.log());
+  Asset<Template> view = Load("view");
+  ASSERT_TRUE(view);
+  NodeRef root = scene.Instantiate(*view);
+  scene.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(logged.Lines().empty()) << logged.Lines()[0].text;
+  Vec3 marker = scene.Get(scene.Get(root)->Find("Aim/Marker"))->Position();
+  EXPECT_NEAR(marker.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(marker.y, 5.0f, 1e-4f);
+  EXPECT_NEAR(marker.z, 0.0f, 1e-4f);
+}
+
 TEST_F(UiContent, AScreenRectInAFileIsRefused) {
   Write("bad.json", R"({"name": "B", "components": [
       {"type": "RectNode", "screenRect": [0, 0, 10, 10]},
