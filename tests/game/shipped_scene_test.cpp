@@ -9,7 +9,7 @@
 #include "game/ui/ui_manager.h"
 #include "platform/input/input.h"
 #include "platform/scene/node.h"
-#include "platform/ui/image.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_node.h"
 #include "tests/game/game_fixture.h"
