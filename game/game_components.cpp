@@ -5,6 +5,9 @@
 #include "game/cannon/bullet_pool.h"
 #include "game/cannon/paint_particle.h"
 #include "game/cannon/particle_pool.h"
+#include "game/enemies/army.h"
+#include "game/enemies/army_container.h"
+#include "game/enemies/enemy.h"
 #include "game/squad/player_unit.h"
 #include "game/walls/ball_painter.h"
 #include "game/walls/finish.h"
@@ -28,6 +31,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<PaintParticle>();
   registry.Register<BulletPool>();
   registry.Register<ParticlePool>();
+  // Enemy soldiers and the groups they wait in.
+  registry.Register<Enemy>();
+  registry.Register<Army>();
+  registry.Register<ArmyContainer>();
 }
 
 }  // namespace ink
