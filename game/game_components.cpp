@@ -7,6 +7,9 @@
 #include "game/cannon/custom_input.h"
 #include "game/cannon/paint_particle.h"
 #include "game/cannon/particle_pool.h"
+#include "game/enemies/army.h"
+#include "game/enemies/army_container.h"
+#include "game/enemies/enemy.h"
 #include "game/squad/player_unit.h"
 #include "game/ui/in_game_panel.h"
 #include "game/ui/start_panel.h"
@@ -45,6 +48,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<UiWinPanel>();
   registry.Register<UiLosePanel>();
   registry.Register<StartPanel>();
+  // Enemy soldiers and the groups they wait in.
+  registry.Register<Enemy>();
+  registry.Register<Army>();
+  registry.Register<ArmyContainer>();
 }
 
 }  // namespace ink

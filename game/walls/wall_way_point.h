@@ -1,5 +1,6 @@
 // A stop of the route behind a cover wall. The squad waits here `timedelayTime` seconds;
-// `index` 0 is where it starts relying on the wall's cover.
+// `index` 0 is where it starts relying on the wall's cover. A stop may hold enemy groups
+// that appear when the squad arrives.
 #pragma once
 
 #include "game/flow/session_info.h"
@@ -7,6 +8,7 @@
 
 namespace ink {
 
+class ArmyContainer;
 class Wall;
 
 class WallWayPoint : public Component {
@@ -14,8 +16,9 @@ class WallWayPoint : public Component {
  public:
   bool isFinish = false;  // only the level's Finish
   float timedelayTime = 0.0f;
-  int32_t index = 0;      // position in the owning wall's stops
-  bool isSingle = false;  // the owning wall has this one stop only
+  int32_t index = 0;        // position in the owning wall's stops
+  bool isSingle = false;    // the owning wall has this one stop only
+  Ref<ArmyContainer> army;  // optional: the enemies released here
   ArmyAppearCallback onArmyAppear;
   Ref<Wall> wall;
 

@@ -11,6 +11,7 @@
 #include "game/cannon/bullet_pool.h"
 #include "game/cannon/custom_input.h"
 #include "game/cannon/particle_pool.h"
+#include "game/enemies/army_container.h"
 #include "game/squad/player_unit.h"
 #include "game/walls/ball_painter.h"
 #include "game/walls/finish.h"
@@ -45,6 +46,7 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
   Get<Wall>(Spawn("prefabs/wall_2"))->Init(SessionInfo(green, green, {}, {}, {}));
   Finish& finish = *Get<Finish>(Spawn("prefabs/finish"));
   finish.Init({}, green);
+  Get<ArmyContainer>(Spawn("prefabs/army_pair"))->Init({}, green, Scene::RefTo(finish));
   NodeRef pools = SpawnText("pools", R"({"name": "Pools", "children": [
     {"name": "Holder", "id": "holder", "active": false},
     {"name": "Balls", "components": [{"type": "BulletPool", "poolCount": 2,
@@ -117,7 +119,7 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
       {"Wall",
        {"standartMat", "mr", "lives", "curLife", "tutorialArrows", "colored", "nodes", "StartState",
         "state", "disolveState", "glowPs", "StartAlbedo", "StartHDR", "EndAlbedo", "EndHDR"}},
-      {"WallWayPoint", {"isFinish", "timedelayTime", "index", "isSingle", "wall"}},
+      {"WallWayPoint", {"isFinish", "timedelayTime", "index", "isSingle", "army", "wall"}},
       {"Bullet", {"lifeTime", "curLifeTime", "rb", "colorInfo", "mr", "fireDir"}},
       {"PaintParticle", {"lifeTime", "curLifeTime", "ps", "colorInfo"}},
       {"BulletPool", {"autoDestructablePrefab", "pool", "poolCount", "parent", "activeBulletsDic"}},
@@ -128,8 +130,8 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
         "brushes", "brush", "useMethodType", "erase", "layermask", "brushRatio",
         "UpgradeDicreaseCoef", "GroundMatrix", "dimention", "StartBound", "EndBound", "cellSize"}},
       {"Finish",
-       {"isFinish", "timedelayTime", "index", "isSingle", "wall", "playersPoints", "finishPs",
-        "isFinished", "mr"}},
+       {"isFinish", "timedelayTime", "index", "isSingle", "army", "wall", "playersPoints",
+        "finishPs", "isFinished", "mr"}},
       {"CustomInput",
        {"snapX", "snapY", "canvas", "input", "handle", "LastEventData", "speed", "lastInput",
         "handle2", "isListening", "maxMagnitude", "canvasScaler"}},
@@ -142,6 +144,15 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
       {"UiLosePanel", {"lvltext"}},
       {"StartPanel",
        {"mainText", "extraText", "mainTextTutorials", "extraTextTutorials", "tutorTween"}},
+      {"Enemy", {"rb",         "anim",           "startPelvisPose",
+                 "isDead",     "mainBone",       "pushForce",
+                 "speed",      "agent",          "target",
+                 "angelBlast", "angelForm",      "startPose",
+                 "col",        "angelStartPose", "followingPoint",
+                 "finish",     "levelColorInfo", "angelTween",
+                 "finished",   "FinishDistance"}},
+      {"Army", {"enemies"}},
+      {"ArmyContainer", {"army", "target"}},
   };
   for (const auto& [type, names] : expected) {
     SCOPED_TRACE(type);
