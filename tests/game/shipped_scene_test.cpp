@@ -61,7 +61,7 @@ TEST_F(ShippedSceneTest, TheInterfaceShowsALoadedLevelAndItsPickerAnswersTaps) {
     EXPECT_FALSE(Shown(hidden)) << hidden;
   }
 
-  Tap({75, 805});  // the LEVELS control below the bar, top left
+  Tap({52, 934});  // the LEVELS control in the top left corner
   ASSERT_TRUE(Shown("UI/Levels"));
   EXPECT_EQ(TextAt("UI/Levels/Level8/Caption"), "LEVEL 8");
   EXPECT_TRUE(Shown("UI/Levels/Level8"));
