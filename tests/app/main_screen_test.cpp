@@ -1,0 +1,73 @@
+// The shipped main scene as a player first sees it, rendered off-screen by the real binary at
+// the default phone size: the level labels, the progress bar and the start prompt are drawn
+// where the layout puts them, as light type on dark and dark type on light.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "tests/support/game_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace ink {
+namespace {
+
+using test::GameRun;
+using test::RunGame;
+using test::TempDir;
+
+struct Shot {
+  int width = 0, height = 0;
+  stbi_uc* pixels = nullptr;
+  ~Shot() { stbi_image_free(pixels); }
+
+  // Brightness 0..255 of a pixel, y counted from the bottom like the UI's layout.
+  int Luma(int x, int y) const {
+    const stbi_uc* p = pixels + ((height - 1 - y) * width + x) * 4;
+    return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+  }
+  // How many pixels of a box around (cx, cy) are brighter than `above` or darker than `below`.
+  int Count(int cx, int cy, int halfW, int halfH, int above, int below) const {
+    int n = 0;
+    for (int y = cy - halfH; y <= cy + halfH; ++y) {
+      for (int x = cx - halfW; x <= cx + halfW; ++x) {
+        int l = Luma(x, y);
+        n += (l > above || l < below) ? 1 : 0;
+      }
+    }
+    return n;
+  }
+};
+
+TEST(MainScreen, ShowsTheLevelLabelsTheProgressBarAndTheStartPromptReadably) {
+  TempDir dir;
+  std::string png = dir / "screen.png";
+  GameRun run = RunGame(
+      dir, "--headless --size 540x960 --screenshot '2:" + png + "' --data-dir '" + dir.Path() + "'",
+      "env -u DISPLAY -u WAYLAND_DISPLAY");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Shot shot;
+  int channels = 0;
+  shot.pixels = stbi_load(png.c_str(), &shot.width, &shot.height, &channels, 4);
+  ASSERT_NE(shot.pixels, nullptr);
+  ASSERT_EQ(shot.width, 540);
+  ASSERT_EQ(shot.height, 960);
+
+  // Canvas units are half pixels here. The bar runs along the top, 92 pixels down; the level
+  // number sits left of it on a white badge, the next one right of it on a dark one.
+  const int barY = 960 - 92;
+  const int sky = shot.Luma(500, 600);
+  EXPECT_LT(shot.Luma(200, barY), sky - 40) << "the bar's track is darker than the sky";
+  EXPECT_GT(shot.Count(75, barY, 14, 18, 255, 90), 60) << "dark digit on the white badge";
+  EXPECT_GT(shot.Count(75, barY, 30, 30, 235, -1), 1500) << "the white badge itself";
+  EXPECT_GT(shot.Count(465, barY, 14, 18, 235, -1), 60) << "white digit on the dark badge";
+  // The start prompt: white letters on a dark strip, 210 pixels up from the bottom.
+  EXPECT_GT(shot.Count(270, 210, 170, 18, 235, -1), 800) << "the prompt's letters";
+  EXPECT_GT(shot.Count(270, 210, 170, 18, 256, 130), 4000) << "the strip behind them";
+}
+
+}  // namespace
+}  // namespace ink
