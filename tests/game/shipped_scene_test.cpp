@@ -21,6 +21,15 @@ class ShippedSceneTest : public GameFixture {
  protected:
   ShippedSceneTest() : logged(scene.log()) { root = Spawn("scene"); }
 
+  // Down at `from`, a move to `to` and the up there, a frame each.
+  void Drag(Vec2 from, Vec2 to) {
+    for (PointerEvent e :
+         {PointerEvent{PointerPhase::Down, from}, PointerEvent{PointerPhase::Move, to},
+          PointerEvent{PointerPhase::Up, to}}) {
+      Input::Of(scene).Push(e);
+      scene.Tick(kFrame);
+    }
+  }
   void Tap(Vec2 at) {
     Input::Of(scene).Push({PointerPhase::Down, at});
     scene.Tick(kFrame);
@@ -77,22 +86,12 @@ TEST_F(ShippedSceneTest, ADragOverTheLevelMovesTheAimMarkersAndPanelsShieldThem)
   CustomInput& pad = *Get<CustomInput>(root, "AimCanvas/Pad");
   RectNode& marker = *Get<RectNode>(root, "AimCanvas/Pad/Handle2");
   pad.StartListening();
-  Input::Of(scene).Push({PointerPhase::Down, {270, 400}});
-  scene.Tick(kFrame);
-  Input::Of(scene).Push({PointerPhase::Move, {300, 400}});
-  scene.Tick(kFrame);
-  Input::Of(scene).Push({PointerPhase::Up, {300, 400}});
-  scene.Tick(kFrame);
+  Drag({270, 400}, {300, 400});
   float moved = marker.AnchoredPosition().x;
   EXPECT_GT(moved, 0.0f);
 
   NodeAt(root, "UI/LosePanel").SetActive(true);
-  Input::Of(scene).Push({PointerPhase::Down, {270, 400}});
-  scene.Tick(kFrame);
-  Input::Of(scene).Push({PointerPhase::Move, {330, 400}});
-  scene.Tick(kFrame);
-  Input::Of(scene).Push({PointerPhase::Up, {330, 400}});
-  scene.Tick(kFrame);
+  Drag({270, 400}, {330, 400});
   EXPECT_EQ(marker.AnchoredPosition().x, moved) << "the open panel takes the drag";
 }
 
