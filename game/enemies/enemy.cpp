@@ -59,7 +59,9 @@ void Enemy::SetLookRotation() {
 void Enemy::StartMove() {
   finished = false;
   CharacterBase::StartMove();
-  SetAgentEnabled(true);
+  // A soldier killed while its army waited hidden (paint reaches it after a restart) stays
+  // down: an agent on would walk the body to the finish and keep it in the crowd.
+  if (!isDead) SetAgentEnabled(true);
 }
 
 void Enemy::Update() {

@@ -128,5 +128,27 @@ TEST_F(ArmyTest, AStopReleasesItsArmyWhenReachedAndARestartPutsItBack) {
   EXPECT_EQ(appeared.size(), 1u);
 }
 
+// After a restart the hidden soldiers of an earlier attempt can still be hit; one killed
+// while hidden must lie still, out of the crowd, when its stop is reached again.
+TEST_F(ArmyTest, ASoldierKilledWhileHiddenStaysDownWhenItsArmyAppears) {
+  NodeRef root = Spawn("prefabs/army_pair");
+  ArmyContainer& container = *Get<ArmyContainer>(root);
+  container.Init({}, green, Scene::RefTo(*finish));
+  container.StartMove();
+  Run(0.5f);  // the first attempt: both run and get a destination
+  container.Reset();
+  const std::vector<Ref<Enemy>> soldiers = container.GetAllEnemies();
+  Enemy& fallen = *scene.Get(soldiers[0]);
+  fallen.Die(kVec3Forward);
+  const Vec3 lay = fallen.node().Position();
+
+  container.StartMove();
+  EXPECT_FALSE(scene.Get(fallen.agent)->Enabled());
+  EXPECT_EQ(navigation.CrowdCount(), 1) << "only the living one runs";
+  Run(1.0f);
+  EXPECT_EQ(fallen.node().Position(), lay);
+  EXPECT_GT(scene.Get(soldiers[1])->node().Position().z, lay.z + 1.5f);
+}
+
 }  // namespace
 }  // namespace ink::test
