@@ -29,11 +29,6 @@ struct EventRecord {
   }
 };
 
-Vec2 NormalizedOrZero(Vec2 v) {
-  float length = glm::length(v);
-  return length > 0.0f ? v / length : Vec2(0.0f);
-}
-
 // Degrees between two directions, 0..180; 0 when either is zero.
 float UnsignedAngle(Vec2 a, Vec2 b) {
   float lengths = glm::length(a) * glm::length(b);

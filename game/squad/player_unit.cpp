@@ -9,15 +9,6 @@
 
 namespace ink {
 
-namespace {
-
-Vec3 NormalizedOrZero(Vec3 v) {
-  float length = glm::length(v);
-  return length > 0.0f ? v / length : Vec3(0.0f);
-}
-
-}  // namespace
-
 void PlayerUnit::Fields(FieldVisitor& v) {
   CharacterBase::Fields(v);
   v("ActiveAtStart", ActiveAtStart);

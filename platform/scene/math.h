@@ -66,6 +66,13 @@ inline float DivideOrKeep(float value, float divisor, float keep) {
   return std::isfinite(q) ? q : keep;
 }
 
+// The unit vector along `v`; zero for a zero vector.
+template <class V>
+V NormalizedOrZero(V v) {
+  float length = glm::length(v);
+  return length > 0.0f ? v / length : V(0.0f);
+}
+
 inline float Clamp01(float v) {
   return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
