@@ -1,0 +1,25 @@
+// Decoration of a level that stays hidden while the level waits for its start; a start-move
+// event of the level can show it.
+#pragma once
+
+#include <vector>
+
+#include "platform/scene/component.h"
+
+namespace ink {
+
+class LevelEnviroment : public Component {
+  INK_COMPONENT(LevelEnviroment)
+ public:
+  std::vector<NodeRef> appearedObjects;
+
+  void Fields(FieldVisitor& v) override;
+  // For a level's start-move events: "AppearOnStart".
+  std::span<const ComponentAction> Actions() const override;
+
+  void Init();
+  void Reset();
+  void AppearOnStart();
+};
+
+}  // namespace ink

@@ -1,0 +1,105 @@
+// The game controller, and the one object that knows every other: it starts the game, picks
+// and builds each level (the ordered templates first, then random ones), gives it its colour,
+// wires every subsystem to the others through callbacks, starts the level on the first tap,
+// takes the level's first outcome to the UI and moves on or replays. Its per-frame step also
+// runs the battle watch: the progress bar, and paint balls against enemies and bystanders.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "game/camera/camera_follow.h"
+#include "game/cannon/bullet_pool.h"
+#include "game/cannon/cannon_controller.h"
+#include "game/cannon/particle_pool.h"
+#include "game/core/node_map.h"
+#include "game/core/types.h"
+#include "game/enemies/enemy.h"
+#include "game/flow/die_cut_scene.h"
+#include "game/flow/level.h"
+#include "game/flow/start_zone.h"
+#include "game/squad/player_squad.h"
+#include "game/ui/ui_manager.h"
+#include "game/walls/ball_painter.h"
+#include "platform/content/template.h"
+#include "platform/scene/component.h"
+
+namespace ink {
+
+class LevelManager : public Component {
+  INK_COMPONENT(LevelManager)
+ public:
+  // The preference the level number is kept under.
+  static constexpr const char* kLevelKey = "lvl";
+  // Paint balls (layer 9) fly through the characters (layer 10).
+  static constexpr int kBallLayer = 9;
+  static constexpr int kCharacterLayer = 10;
+
+  Ref<CannonController> cannonController;
+  Ref<CameraFollow> cam;
+  Ref<UiManager> uiManager;
+  Ref<BulletPool> pool;
+  Ref<ParticlePool> splashPool;
+  std::map<ColorState, ColorInfo> infoCollection;
+  NodeMap<Ref<Wall>> wallsCollection;  // each wall under its renderer's node
+  ColorInfo curState;
+  Ref<Level> curLevel;
+  Ref<PlayerSquad> player;
+  Ref<DieCutScene> dieCutScene;
+  Ref<BallPainter> painter;
+  Ref<StartZone> startZone;
+  std::vector<Ref<MeshRenderer>> ambients;
+  bool isListening = false;
+  std::vector<Ref<Enemy>> activeEnemies;
+  float EnemyDieDistance = 1.0f;
+  float levelDistance = 0.0f;
+  bool gameOver = false;
+  int32_t currentLevelCount = 0;
+  std::vector<Asset<Template>> levels;
+  std::vector<Asset<Template>> randLevels;
+  LevelInfo levelinfo;
+
+  void Fields(FieldVisitor& v) override;
+  // For the scene's controls: "NextLevel", "RestartLevel".
+  std::span<const ComponentAction> Actions() const override;
+
+  void Init();
+  void StartNewLevel();
+  void SelectLevel();
+  void DebugStartLevel(int32_t index);
+  void NextLevel();
+  void RestartLevel();
+  void Reset();
+  void StartMove();
+  void OnPlayerStartMove();
+  void onLevelComplete(WinType wintype);
+  void OnEnemyFinish();
+  Ref<WallWayPoint> GetNextWallWaypoint();
+  void DetectPlayer();
+  void SetColor();
+  void OnWallHit(NodeRef hitable);
+
+  // The battle watch.
+  void ListenProgression();
+  void ListenEnemies();
+  void AddEnemies(const std::vector<Ref<Enemy>>& enemy);
+  void CheckPlayerState(const ColorInfo& info);
+
+  // The template the current level was built from; null before the first level.
+  const Template* CurrentTemplate() const { return curTemplate_.get(); }
+
+ protected:
+  // The start-up step: services, the debug picker, Init and the first level.
+  void Start() override;
+  void Update() override;
+
+ private:
+  Asset<Template> DrawRandomTemplate();
+  Ref<Level> Build(const Asset<Template>& tmpl);
+
+  Asset<Template> curTemplate_;
+  std::vector<NodeRef> ballSnapshot_;  // reused every frame by ListenEnemies
+};
+
+}  // namespace ink
