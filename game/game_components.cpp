@@ -4,6 +4,7 @@
 #include "game/cannon/auto_destructable.h"
 #include "game/cannon/bullet.h"
 #include "game/cannon/bullet_pool.h"
+#include "game/cannon/cannon_controller.h"
 #include "game/cannon/custom_input.h"
 #include "game/cannon/paint_particle.h"
 #include "game/cannon/particle_pool.h"
@@ -40,6 +41,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<ParticlePool>();
   // The drag pad.
   registry.Register<CustomInput>();
+  registry.Register<CannonController>();
   // The follow camera.
   registry.Register<CameraFollow>();
   // The level's screen-space interface.
