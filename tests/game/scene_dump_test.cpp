@@ -9,6 +9,7 @@
 
 #include "game/camera/camera_follow.h"
 #include "game/cannon/bullet_pool.h"
+#include "game/cannon/cannon_controller.h"
 #include "game/cannon/custom_input.h"
 #include "game/cannon/particle_pool.h"
 #include "game/enemies/army_container.h"
@@ -76,6 +77,8 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
       {"name": "Handle", "components": [{"type": "RectNode", "id": "h1"}]},
       {"name": "Handle2", "components": [{"type": "RectNode", "id": "h2"}]}]})");
   Get<CustomInput>(pad, "Pad")->OnPointerDown({});
+  NodeRef cannon = scene.CreateNode("Cannon");
+  scene.AddComponent<CannonController>(cannon).Init([] { return nullptr; });
   NodeRef eye = scene.CreateNode("Camera");
   scene.AddComponent<Camera>(eye);
   scene.AddComponent<CameraFollow>(eye).Init(slot);
@@ -135,6 +138,10 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
       {"CustomInput",
        {"snapX", "snapY", "canvas", "input", "handle", "LastEventData", "speed", "lastInput",
         "handle2", "isListening", "maxMagnitude", "canvasScaler"}},
+      {"CannonController",
+       {"rotspeed", "aim", "firePoint", "fireRate", "curFireTime", "shootSpeed", "startColorInfo",
+        "startRot", "GetBullet", "startVector", "isListening", "aimRect", "aimRect2", "rectSpeed",
+        "input"}},
       {"CameraFollow", {"target", "cam", "offset"}},
       {"UiManager",
        {"winPanel", "losePanel", "inGamePanel", "StartText", "onLevelStart", "DetectedText",
