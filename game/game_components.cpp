@@ -11,6 +11,7 @@
 #include "game/enemies/army.h"
 #include "game/enemies/army_container.h"
 #include "game/enemies/enemy.h"
+#include "game/squad/player_squad.h"
 #include "game/squad/player_unit.h"
 #include "game/ui/in_game_panel.h"
 #include "game/ui/start_panel.h"
@@ -28,6 +29,7 @@ namespace ink {
 void RegisterGameComponents(ComponentRegistry& registry) {
   // Squad characters.
   registry.Register<PlayerUnit>();
+  registry.Register<PlayerSquad>();
   // Walls, their stops, the finish and the ground painter.
   registry.Register<Wall>();
   registry.Register<WallWayPoint>();

@@ -1,5 +1,6 @@
 #include "game/enemies/army_container.h"
 
+#include "game/squad/player_squad.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -7,7 +8,7 @@ namespace ink {
 
 void ArmyContainer::Fields(FieldVisitor& v) {
   v("army", army);
-  DumpSquadField(v, "target", target);
+  if (!v.IsReading()) v("target", target);
 }
 
 template <class Call>

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/squad/player_squad.h"
 #include "game/walls/finish.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -9,19 +10,11 @@
 
 namespace ink {
 
-void DumpSquadField(FieldVisitor& v, const char* name, Ref<PlayerSquad> squad) {
-  static constexpr ComponentTypeCheck kSquad{"PlayerSquad", [](const Component*) { return false; }};
-  if (v.IsReading() || !v.BeginField(name)) return;
-  ComponentRef raw = squad.Untyped();
-  v.Value(raw, kSquad);
-  v.EndField();
-}
-
 void Enemy::Fields(FieldVisitor& v) {
   CharacterBase::Fields(v);
   v("speed", speed, FieldRange{0, 100});
   v("agent", agent);
-  DumpSquadField(v, "target", target);
+  if (!v.IsReading()) v("target", target);
   v("angelBlast", angelBlast);
   v("angelForm", angelForm);
   if (!v.IsReading()) v("startPose", startPose);

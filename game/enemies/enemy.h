@@ -15,10 +15,6 @@ namespace ink {
 class Finish;
 class PlayerSquad;
 
-// The enemies record the squad but never look at it, so its type stays unknown to them; this
-// writes such a reference to the dump like any other (content never sets it).
-void DumpSquadField(FieldVisitor& v, const char* name, Ref<PlayerSquad> squad);
-
 class Enemy : public CharacterBase {
   INK_COMPONENT(Enemy)
  public:

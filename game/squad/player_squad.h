@@ -28,7 +28,7 @@ class PlayerSquad : public Component {
   static constexpr float kTurnTime = 2.0f;
 
   Ref<BallPainter> painter;
-  Ref<ParticleEmitter> blastPs;  // played when the whole squad is killed
+  Ref<ParticleEmitter> blastPs;         // played when the whole squad is killed
   float transferTIme = 6.0f;            // units a second towards a wall's first stop or the finish
   float BehindWallTransferTime = 3.0f;  // units a second along a wall
   std::function<Ref<WallWayPoint>()> GetNextPoint;
@@ -89,8 +89,13 @@ class PlayerSquad : public Component {
   void LateUpdate() override;
 
  private:
+  // The arrival step of a run.
   void OnArrive();
+  // RunToNextPoint after `delay` seconds of real time, pending in runTween.
   void ScheduleRun(float delay);
+  template <class Visit>
+  void ForEachMemberFromLast(Visit visit);
+  void ShowDanger(const PlayerUnit& member, bool shown);
 };
 
 }  // namespace ink

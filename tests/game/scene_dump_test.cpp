@@ -13,6 +13,7 @@
 #include "game/cannon/custom_input.h"
 #include "game/cannon/particle_pool.h"
 #include "game/enemies/army_container.h"
+#include "game/squad/player_squad.h"
 #include "game/squad/player_unit.h"
 #include "game/walls/ball_painter.h"
 #include "game/walls/finish.h"
@@ -63,6 +64,13 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
     "components": [{"type": "BallPainter", "brushes": ["splat0"], "UpgradeDicreaseCoef": 4,
       "dimention": 4, "StartBound": "#start", "EndBound": "#end"}]})"));
   painter.InitOnLevel(green, {Scene::RefTo(*Get<FloorCanvas>(floor))});
+  PlayerSquad& squad = *Get<PlayerSquad>(SpawnText("squad", R"({"name": "Squad",
+    "components": [{"type": "PlayerSquad", "blastPs": "#blast", "transferTIme": 6,
+      "BehindWallTransferTime": 3, "detectTime": 2, "unitPoses": ["#slot"]}],
+    "children": [{"id": "blast", "name": "Blast", "instance": "asset:effects/squad_blast"},
+                 {"id": "slot", "name": "Slot0"}]})"));
+  squad.Init(Scene::RefTo(painter), slot, {}, {}, {}, {}, {});
+  squad.InitOnLevel(slot, green, {});
   UiManager& ui = *Get<UiManager>(SpawnText("ui", kUiTemplate));
   ui.Init([] {});
   ui.DebugLevelsInit(2, [](int32_t) {});
@@ -159,6 +167,11 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
                  "finish",     "levelColorInfo", "angelTween",
                  "finished",   "FinishDistance"}},
       {"Army", {"enemies"}},
+      {"PlayerSquad",
+       {"painter", "blastPs", "transferTIme", "BehindWallTransferTime", "startPose", "isListening",
+        "squad", "squadState", "playerState", "curWp", "curWall", "runTween", "detectTime",
+        "curDetectTime", "unitPoses", "isWallChecking", "allunits", "startCheckPoint",
+        "rotateTween"}},
       {"ArmyContainer", {"army", "target"}},
   };
   for (const auto& [type, names] : expected) {
