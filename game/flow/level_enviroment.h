@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/content/fields.h"
 #include "platform/scene/component.h"
 
 namespace ink {

@@ -99,6 +99,7 @@ class LevelManager : public Component {
   Ref<Level> Build(const Asset<Template>& tmpl);
 
   Asset<Template> curTemplate_;
+  long loadedFrame_ = -1;              // the frame the current level was loaded or restarted in
   std::vector<NodeRef> ballSnapshot_;  // reused every frame by ListenEnemies
 };
 

@@ -1,0 +1,51 @@
+#include "game/flow/die_cut_scene.h"
+
+#include "game/squad/player_squad.h"
+#include "platform/scene/scene.h"
+
+namespace ink {
+
+void DieCutScene::Fields(FieldVisitor& v) {
+  v("player", player);
+  v("timeToDie", timeToDie, FieldRange{0, 60});
+  v("cutsceneTime", cutsceneTime, FieldRange{0, 60});
+  if (!v.IsReading()) {
+    bool dying = scene().tweens().IsActive(dieTween);
+    bool playing = scene().tweens().IsActive(cutSceneTween);
+    v("dieTween", dying);
+    v("cutSceneTween", playing);
+  }
+}
+
+void DieCutScene::StartCutscene() {
+  node().SetActive(true);
+  Scene& s = scene();
+  if (PlayerSquad* squad = s.Get(player)) squad->SetDieType(WinType::LoseCutScene);
+  s.tweens().Kill(dieTween);
+  s.tweens().Kill(cutSceneTween);
+  Ref<DieCutScene> self = Scene::RefTo(*this);
+  dieTween = s.tweens().DelayedCall(timeToDie,
+                                    [&s, squad = player] {
+                                      if (PlayerSquad* p = s.Get(squad)) p->DieAllSquad();
+                                    },
+                                    {.unscaled = true});
+  cutSceneTween = s.tweens().DelayedCall(cutsceneTime,
+                                         [&s, self] {
+                                           if (DieCutScene* c = s.Get(self)) c->Finish();
+                                         },
+                                         {.unscaled = true});
+}
+
+void DieCutScene::Reset() {
+  scene().tweens().Kill(dieTween);
+  scene().tweens().Kill(cutSceneTween);
+  dieTween = {};
+  cutSceneTween = {};
+  node().SetActive(false);
+}
+
+void DieCutScene::Finish() {
+  node().SetActive(false);
+}
+
+}  // namespace ink
