@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "game/cannon/custom_input.h"
+#include "game/flow/level_manager.h"
 #include "game/ui/ui_manager.h"
 #include "platform/input/input.h"
 #include "platform/scene/node.h"
+#include "platform/services/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_node.h"
@@ -51,20 +53,15 @@ TEST_F(ShippedSceneTest, BuildsAndRunsQuietly) {
   }
 }
 
-TEST_F(ShippedSceneTest, TheInterfaceShowsALoadedLevelAndItsPickerAnswersTaps) {
-  UiManager& ui = *Get<UiManager>(root, "UI");
-  std::vector<int> started;
-  int taps = 0;
-  ui.Init([&] { ++taps; });
-  ui.DebugLevelsInit(8, [&](int level) { started.push_back(level); });
-  ui.OnLevelLoad(2);
-  scene.Tick(kFrame);
-
-  EXPECT_EQ(TextAt("UI/InGame/Level/Number"), "3");
-  EXPECT_EQ(TextAt("UI/InGame/NextLevel/Number"), "4");
-  EXPECT_EQ(TextAt("UI/WinPanel/Title"), "LEVEL 3 COMPLETE");
-  EXPECT_EQ(TextAt("UI/LosePanel/Title"), "LEVEL 3 FAIL");
-  EXPECT_EQ(TextAt("UI/Tutorial/MainText"), "SHOOT THE GREY PEOPLE TO RECRUIT THEM");
+TEST_F(ShippedSceneTest, TheInterfaceShowsTheFirstLevelAndItsPickerJumpsToAnother) {
+  scene.Tick(kFrame);  // the level manager starts the game on the first frame
+  LevelManager& manager = *Get<LevelManager>(root, "Game/LevelManager");
+  ASSERT_GE(manager.levels.size(), 8u);
+  EXPECT_EQ(TextAt("UI/InGame/Level/Number"), "1");
+  EXPECT_EQ(TextAt("UI/InGame/NextLevel/Number"), "2");
+  EXPECT_EQ(TextAt("UI/WinPanel/Title"), "LEVEL 1 COMPLETE");
+  EXPECT_EQ(TextAt("UI/LosePanel/Title"), "LEVEL 1 FAIL");
+  EXPECT_EQ(TextAt("UI/Tutorial/MainText"), "DRAG TO AIM, HOLD TO PAINT THE WALL");
   EXPECT_TRUE(Shown("UI/StartText"));
   for (const char* hidden : {"UI/WinPanel", "UI/LosePanel", "UI/Detected", "UI/Levels"}) {
     EXPECT_FALSE(Shown(hidden)) << hidden;
@@ -73,25 +70,28 @@ TEST_F(ShippedSceneTest, TheInterfaceShowsALoadedLevelAndItsPickerAnswersTaps) {
   Tap({52, 934});  // the LEVELS control in the top left corner
   ASSERT_TRUE(Shown("UI/Levels"));
   EXPECT_EQ(TextAt("UI/Levels/Level8/Caption"), "LEVEL 8");
-  EXPECT_TRUE(Shown("UI/Levels/Level8"));
-  EXPECT_FALSE(Shown("UI/Levels/Level9"));
+  EXPECT_FALSE(manager.isListening) << "a press on a control does not start the level";
   Tap({270, 690});  // the second button of the top row: LEVEL 2
-  EXPECT_EQ(started, std::vector<int>{1});
-  Tap({270, 200});  // CLOSE
-  EXPECT_FALSE(Shown("UI/Levels"));
-  EXPECT_EQ(taps, 0) << "the first-tap test is the level manager's, not the interface's";
+  EXPECT_EQ(manager.currentLevelCount, 1);
+  EXPECT_EQ(scene.prefs().GetInt("lvl", -1), 1);
+  EXPECT_EQ(TextAt("UI/InGame/Level/Number"), "2");
+  EXPECT_FALSE(Shown("UI/Levels")) << "the picked level closes the picker";
+  EXPECT_FALSE(manager.isListening);
+  Tap({270, 400});  // the level itself
+  EXPECT_TRUE(manager.isListening);
+  EXPECT_FALSE(Shown("UI/StartText"));
 }
 
 TEST_F(ShippedSceneTest, ADragOverTheLevelMovesTheAimMarkersAndPanelsShieldThem) {
-  CustomInput& pad = *Get<CustomInput>(root, "AimCanvas/Pad");
+  scene.Tick(kFrame);
   RectNode& marker = *Get<RectNode>(root, "AimCanvas/Pad/Handle2");
-  pad.StartListening();
+  Tap({270, 400});  // starts the level
   Drag({270, 400}, {300, 400});
   float moved = marker.AnchoredPosition().x;
   EXPECT_GT(moved, 0.0f);
 
   NodeAt(root, "UI/LosePanel").SetActive(true);
-  Drag({270, 400}, {330, 400});
+  Drag({270, 700}, {330, 700});  // over the panel's dimmed screen, above its button
   EXPECT_EQ(marker.AnchoredPosition().x, moved) << "the open panel takes the drag";
 }
 
