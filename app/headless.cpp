@@ -15,10 +15,14 @@
 namespace ink {
 namespace {
 
+// An autoplay run ends when the bot has won every level; this caps one that never gets there.
+constexpr double kAutoplayMaxSeconds = 30.0 * 60.0;
+
 // The frame count the run ends at: --frames, else the last screenshot or scene dump when
 // there are screenshots to take (the run exits once they are written), else the default.
 long LastFrame(const Options& options) {
   if (options.frames) return *options.frames;
+  if (options.autoplay) return long(kAutoplayMaxSeconds / options.frameTime);
   if (options.screenshots.empty()) return kDefaultHeadlessFrames;
   long last = 0;
   for (const ScreenshotRequest& shot : options.screenshots) last = std::max(last, shot.frame);
@@ -88,14 +92,17 @@ int RunHeadless(const Options& options) {
       if (!TakeScreenshots(options, *graphics, frame)) return 1;
     }
     if (frame >= frames) break;
+    if (session->bot() && session->bot()->Finished() && !options.frames) break;
     scene.Tick(options.frameTime);
   }
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  scene.log().Info("app", "ran " + std::to_string(frames) + " frames");
-  std::printf("inkcover: %ld frames, %.2f s of game time in %.1f ms (%.1f us a frame)\n", frames,
+  long ran = scene.time().FrameCount();
+  scene.log().Info("app", "ran " + std::to_string(ran) + " frames");
+  session->summary().Print(stdout, scene.time().TimeSinceStart());
+  std::printf("inkcover: %ld frames, %.2f s of game time in %.1f ms (%.1f us a frame)\n", ran,
               scene.time().TimeSinceStart(), seconds * 1e3,
-              frames ? seconds * 1e6 / double(frames) : 0.0);
+              ran ? seconds * 1e6 / double(ran) : 0.0);
   return 0;
 }
 

@@ -51,6 +51,9 @@ const char* Usage() {
          "                         (default: the per-user data folder)\n"
          "  --seed S               seed of the game's random source (default 1)\n"
          "  --script FILE          play the timed pointer events of FILE as the player's finger\n"
+         "  --autoplay             the bot plays every shipped level through the pointer;\n"
+         "                         headless, the run ends once it has won them all\n"
+         "  --bot-ignores-enemies  the bot does not shoot at enemies\n"
          "  --trace FILE           write one JSON line per event (log, analytics, pref, game)\n"
          "  --dump-scene FRAME:FILE  write the node tree as JSON once FRAME frames ran;\n"
          "                         may be given more than once\n"
@@ -114,6 +117,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.traceFile)) return std::nullopt;
     } else if (arg == "--script") {
       if (!value(o.scriptFile)) return std::nullopt;
+    } else if (arg == "--autoplay") {
+      o.autoplay = true;
+    } else if (arg == "--bot-ignores-enemies") {
+      o.botIgnoresEnemies = true;
     } else if (arg == "--dump-scene") {
       if (!value(v)) return std::nullopt;
       SceneDumpRequest dump;
@@ -134,6 +141,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       error = "unknown option \"" + arg + "\"";
       return std::nullopt;
     }
+  }
+  if (o.autoplay && !o.scriptFile.empty()) {
+    error = "--autoplay and --script both want the pointer; give one";
+    return std::nullopt;
+  }
+  if (o.botIgnoresEnemies && !o.autoplay) {
+    error = "--bot-ignores-enemies needs --autoplay";
+    return std::nullopt;
   }
   // The run stops at --frames, so a request past it would never be written.
   if (o.frames) {

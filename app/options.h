@@ -34,7 +34,9 @@ struct Options {
   std::string dataDir;     // empty: the platform's per-user folder
   uint64_t seed = 1;
   std::string traceFile;
-  std::string scriptFile;  // timed pointer events to play instead of a player
+  std::string scriptFile;          // timed pointer events to play instead of a player
+  bool autoplay = false;           // the bot plays instead of a player
+  bool botIgnoresEnemies = false;  // the bot leaves the enemies alone (a way to lose)
   std::vector<SceneDumpRequest> dumps;
   std::vector<ScreenshotRequest> screenshots;
 };

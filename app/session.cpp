@@ -73,6 +73,13 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
     }
     Input::Of(scene).SetSource(std::make_unique<ScriptPointerSource>(script.Value()));
   }
+  if (options.autoplay) {
+    auto bot = std::make_unique<Autoplay>(
+        scene, Autoplay::Options{.shootEnemies = !options.botIgnoresEnemies});
+    session->bot_ = bot.get();
+    Input::Of(scene).SetSource(std::move(bot));
+  }
+  session->summary_.Listen(scene);
   Screen::Of(scene).width = options.width;
   Screen::Of(scene).height = options.height;
 

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "app/autoplay.h"
+#include "app/level_summary.h"
 #include "app/options.h"
 #include "app/trace.h"
 #include "platform/content/component_registry.h"
@@ -21,6 +23,9 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   Scene& scene() { return scene_; }
+  // The bot when the run is on autoplay, else null.
+  const Autoplay* bot() const { return bot_; }
+  const LevelSummary& summary() const { return summary_; }
   // Writes the dumps asked for at this frame; false when one cannot be written.
   bool WriteDumps(long frame) const;
 
@@ -32,6 +37,8 @@ class Session {
   Scene scene_;
   ComponentRegistry registry_;
   std::unique_ptr<Content> content_;
+  LevelSummary summary_;
+  Autoplay* bot_ = nullptr;  // owned by the scene's input
 };
 
 // The content folder to use: the option, else `content/` or `../share/inkcover/content`

@@ -1,0 +1,74 @@
+// The autoplay bot: a player made of code, for headless runs and demos. It reads the scene the
+// way a player reads the screen (where the squad runs, which wall is unpainted, where the
+// ground is bare, who is running for the finish) and answers only through the pointer: a tap
+// to start, drags on the aim pad to move the crosshair, the finger held down to fire, and taps
+// on the outcome panels' buttons. It never changes the game's state itself.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "game/flow/level_manager.h"
+#include "platform/input/pointer_event.h"
+#include "platform/scene/scene.h"
+
+namespace ink {
+
+class Autoplay final : public PointerSource {
+ public:
+  struct Options {
+    bool shootEnemies = true;  // off: the bot leaves the enemies alone (a test of losing)
+    int maxAttempts = 3;       // tries at one level before it gives up and stops
+  };
+
+  Autoplay(Scene& scene, Options options);
+  explicit Autoplay(Scene& scene) : Autoplay(scene, Options{}) {}
+
+  void Poll(double now, std::vector<PointerEvent>& out) override;
+
+  // True once every shipped level template has been won (or a level beat the bot maxAttempts
+  // times); the runner then ends the run.
+  bool Finished() const { return finished_; }
+
+ private:
+  struct Target {
+    Vec3 point{0.0f};
+    Vec3 velocity{0.0f};  // of a moving target, to lead it
+    bool ground = false;  // a patch of ground: marked as handled once shot at
+  };
+  struct Pending {
+    Vec3 point;
+    double until;
+  };
+
+  LevelManager* Manager();
+  void OnOutcome(double now, std::vector<PointerEvent>& out);
+  void Press(Vec2 at, std::vector<PointerEvent>& out);
+  void Release(std::vector<PointerEvent>& out);
+  void Aim(double now, std::vector<PointerEvent>& out);
+  std::optional<Target> ChooseTarget(double now);
+  std::optional<Target> EnemyTarget();
+  std::optional<Target> BystanderTarget(float ahead);
+  std::optional<Target> WallTarget(float ahead);
+  std::optional<Target> GroundTarget(double now, float ahead);
+  // Stops still to run after the squad's current one, in route order (the finish last).
+  std::vector<Ref<WallWayPoint>> RouteAhead();
+  // Where the crosshair has to sit for a ball to land on `target`; null when out of reach.
+  std::optional<Vec2> CrosshairFor(const Target& target);
+  bool Painted(Vec3 p, double now) const;
+
+  Scene& scene_;
+  Options options_;
+  Ref<LevelManager> manager_;
+  bool held_ = false;
+  Vec2 finger_{0.0f};
+  double outcomeSince_ = -1.0;
+  int attempts_ = 0;
+  int lastLevel_ = -1;
+  std::vector<std::string> won_;  // templates won so far
+  bool finished_ = false;
+  double onTargetSince_ = -1.0;
+  std::vector<Pending> pending_;  // ground shot at, its paint still in the air
+};
+
+}  // namespace ink
