@@ -14,6 +14,7 @@ namespace ink::test {
 struct GameRun {
   int exitCode;  // -1 when the game did not exit normally
   std::string err;
+  std::string out;
 };
 
 // `args` and `prefix` are shell words, quoted by the caller; `prefix` goes before the binary
@@ -21,10 +22,11 @@ struct GameRun {
 inline GameRun RunGame(const TempDir& dir, const std::string& args,
                        const std::string& prefix = "") {
   std::string errFile = dir / "stderr.txt";
+  std::string outFile = dir / "stdout.txt";
   std::string command =
-      prefix + " '" + INK_BINARY + "' " + args + " 2>'" + errFile + "' >/dev/null";
+      prefix + " '" + INK_BINARY + "' " + args + " 2>'" + errFile + "' >'" + outFile + "'";
   int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errFile)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(errFile), ReadText(outFile)};
 }
 
 }  // namespace ink::test

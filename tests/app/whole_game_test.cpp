@@ -1,0 +1,156 @@
+// The whole game end to end: the real binary plays the shipped levels headless. The bot wins
+// every one of them in order, and scripted fingers lose in each of the ways a level is lost.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace ink {
+namespace {
+
+using test::GameRun;
+using test::ReadText;
+using test::RunGame;
+using test::TempDir;
+using test::WriteText;
+
+constexpr int kOrderedLevels = 8;
+constexpr int kRandomLevels = 3;
+
+std::vector<nlohmann::json> ReadLines(const std::string& path) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(ReadText(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace,
+                                   const std::string& name) {
+  std::vector<nlohmann::json> found;
+  for (const nlohmann::json& line : trace) {
+    if (line["event"] == name) found.push_back(line);
+  }
+  return found;
+}
+
+// A headless run from a data folder that may already hold the level number to play.
+struct GameSession {
+  TempDir dir;
+  GameRun result;
+  std::vector<nlohmann::json> trace;
+
+  GameSession(const std::string& args, int storedLevel = -1) {
+    if (storedLevel >= 0) {
+      WriteText(dir / "prefs.json", "{\"lvl\": " + std::to_string(storedLevel) + "}\n");
+    }
+    result = RunGame(dir, "--headless --data-dir '" + dir.Path() + "' --trace '" +
+                              (dir / "trace.jsonl") + "' " + args);
+    trace = ReadLines(dir / "trace.jsonl");
+  }
+};
+
+TEST(WholeGame, TheBotWinsEveryShippedLevelInOrder) {
+  GameSession run("--autoplay");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+
+  std::vector<nlohmann::json> outcomes = Events(run.trace, "outcome");
+  std::vector<nlohmann::json> loads = Events(run.trace, "level_loaded");
+  ASSERT_GE(outcomes.size(), size_t(kOrderedLevels + kRandomLevels));
+  std::set<std::string> randomTemplates;
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(outcomes[i]["outcome"], "Win") << outcomes[i];
+    EXPECT_EQ(outcomes[i]["level"], int(i)) << "one attempt a level, in order";
+    std::string played = loads[i]["template"];
+    if (i < size_t(kOrderedLevels)) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "levels/level%02zu", i + 1);
+      EXPECT_EQ(played, expected);
+    } else {
+      randomTemplates.insert(played);
+      EXPECT_NE(played, loads[i - 1]["template"]) << "two random levels in a row differ";
+    }
+  }
+  EXPECT_EQ(randomTemplates.size(), size_t(kRandomLevels)) << "every random level got played";
+
+  // Each level's start and completion reached the analytics log; the stored number moved on.
+  std::map<std::string, std::vector<std::string>> statuses;
+  for (const nlohmann::json& line : ReadLines(run.dir / "analytics.jsonl")) {
+    statuses[line["progression"]].push_back(line["status"]);
+  }
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(statuses[std::to_string(i)], (std::vector<std::string>{"start", "complete"})) << i;
+  }
+  nlohmann::json prefs = nlohmann::json::parse(ReadText(run.dir / "prefs.json"));
+  EXPECT_EQ(prefs["lvl"], int(outcomes.size()));
+
+  // The game said what happened along the way, and the run ends on a summary per level.
+  EXPECT_GE(Events(run.trace, "wall_painted").size(), size_t(kOrderedLevels));
+  EXPECT_FALSE(Events(run.trace, "enemy_killed").empty());
+  EXPECT_FALSE(Events(run.trace, "unit_recruited").empty());
+  EXPECT_EQ(Events(run.trace, "panel").size(), outcomes.size());
+  EXPECT_NE(run.result.out.find("level 1 levels/level01: Win after"), std::string::npos)
+      << run.result.out;
+  for (const nlohmann::json& line : Events(run.trace, "log")) {
+    EXPECT_NE(line["level"], "error") << line;
+    EXPECT_NE(line["level"], "warning") << line;
+  }
+}
+
+TEST(WholeGame, AFingerThatOnlyTapsIsDetectedAtTheFirstWall) {
+  TempDir scratch;
+  std::string script = scratch / "script.json";
+  WriteText(script, R"({"events": [{"t": 0.3, "type": "down", "x": 270, "y": 300},
+                                   {"t": 0.4, "type": "up", "x": 270, "y": 300}]})");
+  GameSession run("--frames 360 --script '" + script + "'");
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  std::vector<nlohmann::json> outcomes = Events(run.trace, "outcome");
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0]["outcome"], "LoseCutScene");
+  EXPECT_TRUE(Events(run.trace, "wall_painted").empty());
+  std::vector<nlohmann::json> panels = Events(run.trace, "panel");
+  ASSERT_FALSE(panels.empty());
+  EXPECT_EQ(panels[0]["panel"], "detected");
+  EXPECT_NE(run.result.out.find("LoseCutScene"), std::string::npos) << run.result.out;
+}
+
+// Level 2 runs from a wall on the left to one on the right over bare ground. The finger aims
+// at the first wall and lets go once it is painted.
+TEST(WholeGame, PaintingTheWallButNotTheGroundLosesTheSquad) {
+  TempDir scratch;
+  std::string script = scratch / "script.json";
+  std::string moves;
+  for (int i = 0; i < 8; ++i) {
+    char move[96];
+    std::snprintf(move, sizeof move, R"({"t": %.2f, "type": "move", "x": %d, "y": %d}, )",
+                  0.35 + 0.05 * i, 260 - 10 * i, 312 + 12 * i);
+    moves += move;
+  }
+  WriteText(script, R"({"events": [{"t": 0.3, "type": "down", "x": 270, "y": 300}, )" + moves +
+                        R"({"t": 3.0, "type": "up", "x": 190, "y": 396}]})");
+  GameSession run("--frames 480 --script '" + script + "'", 1);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  EXPECT_EQ(Events(run.trace, "wall_painted").size(), 1u);
+  std::vector<nlohmann::json> outcomes = Events(run.trace, "outcome");
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0]["outcome"], "Lose");
+  EXPECT_EQ(outcomes[0]["level"], 1);
+}
+
+TEST(WholeGame, ABotThatIgnoresTheEnemiesLosesToThem) {
+  GameSession run("--autoplay --bot-ignores-enemies --frames 900", 3);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  std::vector<nlohmann::json> outcomes = Events(run.trace, "outcome");
+  ASSERT_FALSE(outcomes.empty());
+  EXPECT_EQ(outcomes[0]["outcome"], "Lose");
+  EXPECT_EQ(outcomes[0]["level"], 3);
+}
+
+}  // namespace
+}  // namespace ink
