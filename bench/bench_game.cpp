@@ -1,0 +1,83 @@
+// The whole game headless with the bot playing: the cost of one frame of a level in play while
+// the bot aims and fires, and how long a minute of game time takes to simulate.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/autoplay.h"
+#include "game/flow/level_manager.h"
+#include "game/game_components.h"
+#include "platform/content/component_registry.h"
+#include "platform/content/content.h"
+#include "platform/content/template.h"
+#include "platform/input/input.h"
+#include "platform/scene/scene.h"
+#include "platform/services/prefs.h"
+
+namespace ink {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The shipped game as the headless runner builds it, with the bot at the pointer.
+struct Game {
+  Scene scene{SceneOptions{.logToStderr = false}};
+  ComponentRegistry registry;
+  std::unique_ptr<Content> content;
+
+  explicit Game(int level) {
+    RegisterPlatformComponents(registry);
+    RegisterGameComponents(registry);
+    content = std::make_unique<Content>(INK_SOURCE_CONTENT_DIR, registry, scene.log());
+    RegisterPlatformAssets(*content);
+    scene.prefs().SetInt(LevelManager::kLevelKey, level);
+    Input::Of(scene).SetSource(std::make_unique<Autoplay>(scene));
+    auto loaded = content->LoadTemplate("scene");
+    if (loaded) loaded.Value()->Instantiate(scene, {}, nullptr);
+  }
+  LevelManager* Manager() {
+    for (NodeRef root : scene.Roots()) {
+      if (Node* n = scene.Get(root)) {
+        if (auto* m = n->GetComponentInChildren<LevelManager>()) return m;
+      }
+    }
+    return nullptr;
+  }
+};
+
+// The longest ordered level, measured from the moment the bot has started it.
+void BM_FrameOfALevelInPlay(benchmark::State& state) {
+  Game game(7);
+  LevelManager* manager = game.Manager();
+  if (!manager) {
+    state.SkipWithError("the shipped scene did not load");
+    return;
+  }
+  while (!manager->isListening) game.scene.Tick(kFrame);
+  long frames = 0, running = 0;
+  for (auto _ : state) {
+    game.scene.Tick(kFrame);
+    ++frames;
+    running += manager->isListening ? 1 : 0;
+  }
+  state.counters["in_play"] = double(running) / double(frames);
+  state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_FrameOfALevelInPlay)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// A minute of game time from a first launch, the bot playing level after level.
+void BM_MinuteOfGameTime(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto game = std::make_unique<Game>(0);
+    state.ResumeTiming();
+    for (int i = 0; i < 60 * 60; ++i) game->scene.Tick(kFrame);
+    state.PauseTiming();
+    game.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MinuteOfGameTime)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace ink
