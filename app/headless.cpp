@@ -19,11 +19,14 @@ namespace {
 constexpr double kAutoplayMaxSeconds = 30.0 * 60.0;
 
 // The frame count the run ends at: --frames, else the last screenshot or scene dump when
-// there are screenshots to take (the run exits once they are written), else the default.
+// there are screenshots to take (the run exits once they are written), else a bot's long
+// game (it ends sooner, once the bot has won every level), else the default.
 long LastFrame(const Options& options) {
   if (options.frames) return *options.frames;
-  if (options.autoplay) return long(kAutoplayMaxSeconds / options.frameTime);
-  if (options.screenshots.empty()) return kDefaultHeadlessFrames;
+  if (options.screenshots.empty()) {
+    return options.autoplay ? long(kAutoplayMaxSeconds / options.frameTime)
+                            : kDefaultHeadlessFrames;
+  }
   long last = 0;
   for (const ScreenshotRequest& shot : options.screenshots) last = std::max(last, shot.frame);
   for (const SceneDumpRequest& dump : options.dumps) last = std::max(last, dump.frame);
