@@ -29,6 +29,18 @@ struct Shot {
     const stbi_uc* p = pixels + ((height - 1 - y) * width + x) * 4;
     return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
   }
+  // How many pixels of the box [x0, x1) x [y0, y1) pass `test(r, g, b)`.
+  template <class Test>
+  int CountIf(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const stbi_uc* p = pixels + ((height - 1 - y) * width + x) * 4;
+        n += test(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
+      }
+    }
+    return n;
+  }
   // How many pixels of a box around (cx, cy) are brighter than `above` or darker than `below`.
   int Count(int cx, int cy, int halfW, int halfH, int above, int below) const {
     int n = 0;
@@ -67,6 +79,37 @@ TEST(MainScreen, ShowsTheLevelLabelsTheProgressBarAndTheStartPromptReadably) {
   // The start prompt: white letters on a dark strip, 210 pixels up from the bottom.
   EXPECT_GT(shot.Count(270, 210, 170, 18, 235, -1), 800) << "the prompt's letters";
   EXPECT_GT(shot.Count(270, 210, 170, 18, 256, 130), 4000) << "the strip behind them";
+}
+
+// Level 2 a second and a half after the bot's first tap: the squad has run to the first wall
+// and the bot is painting ahead of it.
+TEST(MainScreen, ALevelInPlayShowsTheSquadTheWallsThePaintAndTheInterface) {
+  TempDir dir;
+  std::string png = dir / "play.png";
+  test::WriteText(dir / "prefs.json", "{\"lvl\": 1}\n");
+  GameRun run = RunGame(dir,
+                        "--headless --autoplay --size 540x960 --screenshot '120:" + png +
+                            "' --data-dir '" + dir.Path() + "'",
+                        "env -u DISPLAY -u WAYLAND_DISPLAY");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Shot shot;
+  int channels = 0;
+  shot.pixels = stbi_load(png.c_str(), &shot.width, &shot.height, &channels, 4);
+  ASSERT_NE(shot.pixels, nullptr);
+
+  // Level 2 is blue: its squad, its painted wall and its paint on the grey road.
+  auto blue = [](int r, int g, int b) { return b > r + 60 && b > g + 30; };
+  auto wallGrey = [](int r, int g, int b) {
+    return r > 150 && std::abs(r - g) < 10 && r - b > 2 && r - b < 25;
+  };
+  int paint = shot.CountIf(40, 250, 500, 700, blue);
+  int wall = shot.CountIf(40, 250, 500, 800, wallGrey);
+  EXPECT_GT(paint, 3000) << "the squad and the paint around it";
+  EXPECT_GT(wall, 1500) << "the unpainted wall ahead";
+  const int barY = 960 - 92;
+  EXPECT_GT(shot.Count(75, barY, 30, 30, 235, -1), 1500) << "the level badge";
+  EXPECT_GT(shot.Count(75, barY, 14, 18, 255, 90), 60) << "its number";
+  EXPECT_EQ(shot.Count(270, 210, 170, 18, 235, -1), 0) << "no start prompt once in play";
 }
 
 }  // namespace
