@@ -5,6 +5,9 @@
 #include <optional>
 #include <set>
 
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+
 #include "tests/game/flow/flow_fixture.h"
 
 namespace ink::test {
@@ -139,6 +142,32 @@ TEST_F(LevelManagerTest, TheFirstThreeLevelsKeepTheirColourLaterOnesDrawIt) {
   }
   EXPECT_GE(levelColours.size(), 3u) << "the colour is drawn from the palette";
   EXPECT_EQ(wallColours.size(), 5u) << "walls start in any colour but the level's";
+}
+
+TEST_F(LevelManagerTest, TheLevelColourReachesTheCameraSceneryStartZoneGroundAndBalls) {
+  Launch();
+  for (int i = 0; i < 4; ++i) {
+    manager->DebugStartLevel(3 + i);
+    const ColorInfo& colour = manager->curState;
+    SCOPED_TRACE(NameOf(colour.color));
+    const Camera& camera = *scene.Get(scene.Get(manager->cam)->cam);
+    EXPECT_EQ(camera.backgroundColor, colour.cameraColor);
+    ASSERT_FALSE(manager->ambients.empty());
+    for (Ref<MeshRenderer> ref : manager->ambients) {
+      const MeshRenderer& r = *scene.Get(ref);
+      EXPECT_EQ(r.SharedMaterial(0), colour.fogMaterial);
+      EXPECT_EQ(r.SharedMaterial(1), colour.WindowsfogMaterial);
+    }
+    const StartZone& zone = *scene.Get(manager->startZone);
+    EXPECT_EQ(scene.Get(zone.mr)->SharedMaterial(0), colour.colorMat);
+    for (Ref<MeshRenderer> ground : level()->Ground) {
+      EXPECT_EQ(scene.Get(ground)->SharedMaterial(0), colour.groundMaterial);
+    }
+    Bullet& ball = BallAt({0, 10, 0});
+    EXPECT_EQ(ball.colorInfo.color, colour.color);
+    EXPECT_EQ(squad().playerState.color, colour.color);
+    balls().Reset();
+  }
 }
 
 TEST_F(LevelManagerTest, ARestartReplaysTheSameLevelInPlaceAndSendsNoAnalytics) {
