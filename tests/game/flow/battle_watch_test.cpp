@@ -84,6 +84,27 @@ TEST_F(BattleWatchTest, ABallKillsTheEnemiesWithinItsRadiusAndBurstsOnce) {
   }
 }
 
+TEST_F(BattleWatchTest, AnArmyIsWatchedFromTheMomentTheSquadReachesItsStop) {
+  Launch();
+  manager->DebugStartLevel(3);  // an army waits at the first wall's first stop
+  std::vector<Enemy*> army;
+  level()->node().GetComponentsInChildren(army, true);
+  ASSERT_FALSE(army.empty());
+  Tap();
+  for (int i = 0; i < 5 * 60 && manager->activeEnemies.empty(); ++i) scene.Tick(kFrame);
+  ASSERT_EQ(manager->activeEnemies.size(), army.size());
+  for (Enemy* soldier : army) EXPECT_TRUE(Watched(*soldier));
+  const Wall& wall = *scene.Get(manager->levelinfo.walls.front());
+  EXPECT_EQ(squad().curWp, wall.nodes.front());
+
+  Enemy& target = *army.front();
+  Bullet& ball = BallAt(target.node().Position() + Vec3(0, 1, 0));
+  manager->ListenEnemies();
+  EXPECT_TRUE(target.isDead);
+  EXPECT_FALSE(InFlight(ball));
+  EXPECT_FALSE(Watched(target));
+}
+
 TEST_F(BattleWatchTest, OnlyAnUncolouredBystanderIsRecruitedByABall) {
   Launch();
   manager->DebugStartLevel(2);  // a level with bystanders
