@@ -91,6 +91,13 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
   scene.AddComponent<Camera>(eye);
   scene.AddComponent<CameraFollow>(eye).Init(slot);
 
+  SpawnText("flow", R"({"name": "Flow", "children": [
+    {"name": "Level", "components": [{"type": "Level", "levelEnv": "#env"},
+      {"type": "LevelEnviroment", "id": "env"}]},
+    {"name": "StartZone", "components": [{"type": "StartZone"}]},
+    {"name": "CutScene", "components": [{"type": "DieCutScene"}]},
+    {"name": "LevelManager", "components": [{"type": "LevelManager"}]}]})");
+
   std::map<std::string, std::set<std::string>> fields;
   const json dump = json::parse(DumpScene(scene, &content.assets()));
   for (const json& root : dump["roots"]) CollectFields(root, fields);
@@ -173,6 +180,24 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
         "curDetectTime", "unitPoses", "isWallChecking", "allunits", "startCheckPoint",
         "rotateTween"}},
       {"ArmyContainer", {"army", "target"}},
+      {"LevelManager", {"cannonController", "cam",
+                        "uiManager",        "pool",
+                        "splashPool",       "infoCollection",
+                        "wallsCollection",  "curState",
+                        "curLevel",         "player",
+                        "dieCutScene",      "painter",
+                        "startZone",        "ambients",
+                        "isListening",      "activeEnemies",
+                        "EnemyDieDistance", "levelDistance",
+                        "gameOver",         "currentLevelCount",
+                        "levels",           "randLevels",
+                        "levelinfo.walls",  "levelinfo.units"}},
+      {"Level",
+       {"walls", "LevelState", "playerStartPose", "FinishPoint", "curWallIndex", "curWallWaypoint",
+        "Ground", "surface", "data", "inkFloors", "units", "onLevelStartMoveEvents", "levelEnv"}},
+      {"LevelEnviroment", {"appearedObjects"}},
+      {"StartZone", {"mr", "startPoint"}},
+      {"DieCutScene", {"player", "timeToDie", "cutsceneTime", "dieTween", "cutSceneTween"}},
   };
   for (const auto& [type, names] : expected) {
     SCOPED_TRACE(type);
