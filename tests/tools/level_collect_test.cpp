@@ -84,8 +84,11 @@ class LevelCollect : public ContentFixture {
 
 TEST_F(LevelCollect, FillsEmptyListsInRouteOrderAndTheResultValidates) {
   WriteLevel("fresh", kFreshLevel);
+  auto perms = std::filesystem::status(LevelPath("fresh")).permissions();
   Result<std::vector<std::string>> changes = Collect("fresh");
   ASSERT_TRUE(changes.Ok()) << changes.Error();
+  // The atomic write goes through a private temporary file; the level keeps its permissions.
+  EXPECT_EQ(std::filesystem::status(LevelPath("fresh")).permissions(), perms);
 
   Json level = ReadLevel("fresh");
   const Json& lists = level["components"][0];
