@@ -9,23 +9,18 @@
 #include <sstream>
 
 #include "tests/support/game_run.h"
+#include "tests/support/json_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink {
 namespace {
 
 using test::GameRun;
+using test::ReadJsonLines;
 using test::ReadText;
 using test::RunGame;
 using test::TempDir;
 using test::WriteText;
-
-std::vector<nlohmann::json> ReadLines(const std::string& path) {
-  std::vector<nlohmann::json> lines;
-  std::istringstream in(ReadText(path));
-  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-  return lines;
-}
 
 TEST(Headless, RunsTheSceneWritesTraceAndDumps) {
   TempDir dir;
@@ -34,7 +29,7 @@ TEST(Headless, RunsTheSceneWritesTraceAndDumps) {
                                  "' --dump-scene '30:" + (dir / "d30.json") + "'");
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
-  auto trace = ReadLines(dir / "trace.jsonl");
+  auto trace = ReadJsonLines(dir / "trace.jsonl");
   ASSERT_FALSE(trace.empty());
   for (auto& line : trace) {
     EXPECT_TRUE(line.contains("frame") && line.contains("t") && line.contains("event")) << line;

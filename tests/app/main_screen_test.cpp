@@ -24,6 +24,12 @@ struct Shot {
   stbi_uc* pixels = nullptr;
   ~Shot() { stbi_image_free(pixels); }
 
+  bool Load(const std::string& png) {
+    int channels = 0;
+    pixels = stbi_load(png.c_str(), &width, &height, &channels, 4);
+    return pixels != nullptr;
+  }
+
   // Brightness 0..255 of a pixel, y counted from the bottom like the UI's layout.
   int Luma(int x, int y) const {
     const stbi_uc* p = pixels + ((height - 1 - y) * width + x) * 4;
@@ -62,9 +68,7 @@ TEST(MainScreen, ShowsTheLevelLabelsTheProgressBarAndTheStartPromptReadably) {
       "env -u DISPLAY -u WAYLAND_DISPLAY");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   Shot shot;
-  int channels = 0;
-  shot.pixels = stbi_load(png.c_str(), &shot.width, &shot.height, &channels, 4);
-  ASSERT_NE(shot.pixels, nullptr);
+  ASSERT_TRUE(shot.Load(png));
   ASSERT_EQ(shot.width, 540);
   ASSERT_EQ(shot.height, 960);
 
@@ -93,9 +97,7 @@ TEST(MainScreen, ALevelInPlayShowsTheSquadTheWallsThePaintAndTheInterface) {
                         "env -u DISPLAY -u WAYLAND_DISPLAY");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   Shot shot;
-  int channels = 0;
-  shot.pixels = stbi_load(png.c_str(), &shot.width, &shot.height, &channels, 4);
-  ASSERT_NE(shot.pixels, nullptr);
+  ASSERT_TRUE(shot.Load(png));
 
   // Level 2 is blue: its squad, its painted wall and its paint on the grey road.
   auto blue = [](int r, int g, int b) { return b > r + 60 && b > g + 30; };

@@ -5,17 +5,18 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/game_run.h"
+#include "tests/support/json_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink {
 namespace {
 
 using test::GameRun;
+using test::ReadJsonLines;
 using test::ReadText;
 using test::RunGame;
 using test::TempDir;
@@ -23,13 +24,6 @@ using test::WriteText;
 
 constexpr int kOrderedLevels = 8;
 constexpr int kRandomLevels = 3;
-
-std::vector<nlohmann::json> ReadLines(const std::string& path) {
-  std::vector<nlohmann::json> lines;
-  std::istringstream in(ReadText(path));
-  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-  return lines;
-}
 
 std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace,
                                    const std::string& name) {
@@ -52,7 +46,7 @@ struct GameSession {
     }
     result = RunGame(dir, "--headless --data-dir '" + dir.Path() + "' --trace '" +
                               (dir / "trace.jsonl") + "' " + args);
-    trace = ReadLines(dir / "trace.jsonl");
+    trace = ReadJsonLines(dir / "trace.jsonl");
   }
 };
 
@@ -81,7 +75,7 @@ TEST(WholeGame, TheBotWinsEveryShippedLevelInOrder) {
 
   // Each level's start and completion reached the analytics log; the stored number moved on.
   std::map<std::string, std::vector<std::string>> statuses;
-  for (const nlohmann::json& line : ReadLines(run.dir / "analytics.jsonl")) {
+  for (const nlohmann::json& line : ReadJsonLines(run.dir / "analytics.jsonl")) {
     statuses[line["progression"]].push_back(line["status"]);
   }
   for (size_t i = 0; i < outcomes.size(); ++i) {
