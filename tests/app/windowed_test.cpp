@@ -1,5 +1,6 @@
 // The windowed game end to end on a real X server (Xvfb): the game opens its window, a real
-// mouse click from xdotool reaches a UI button through SDL, and the X screen shows the scene.
+// mouse click from xdotool reaches a UI button through SDL, the X screen shows the scene, and
+// the shipped game's first level is won and the second reached with the mouse alone.
 // Every process the test starts is stopped on every path, and every wait has a deadline.
 #include <fcntl.h>
 #include <poll.h>
@@ -191,6 +192,142 @@ testing::AssertionResult Near(std::array<int, 3> got, std::array<int, 3> want, i
   return testing::AssertionSuccess();
 }
 
+// The game on its own X server, and the few things every windowed test does with them.
+// Members go out of scope in reverse: the game is stopped before its server, both before
+// their folder is removed.
+class Windowed : public testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = FindProgram("Xvfb");
+    xdotool_ = FindProgram("xdotool");
+    if (xvfb_.empty() || xdotool_.empty()) {
+      GTEST_SKIP() << "needs Xvfb and xdotool on PATH; scripts/setup installs them";
+    }
+    std::filesystem::create_directories(dir_ / "data");
+  }
+
+  // A 640x1024 screen, larger than the window, so the test must find where the window is;
+  // its framebuffer is dumped to Xvfb_screen0 in the test's folder.
+  void StartServer() {
+    int displayPipe[2];
+    ASSERT_EQ(pipe(displayPipe), 0);
+    server_.emplace(std::vector<std::string>{xvfb_, "-displayfd", std::to_string(displayPipe[1]),
+                                             "-screen", "0", "640x1024x24", "-fbdir", dir_.Path(),
+                                             "-nolisten", "tcp", "-noreset"},
+                    std::vector<std::string>{}, dir_ / "xvfb.out", dir_ / "xvfb.err",
+                    displayPipe[1]);
+    close(displayPipe[1]);
+    if (!server_->Started()) close(displayPipe[0]);
+    ASSERT_TRUE(server_->Started());
+    // Xvfb picks a free display itself and writes its number once it accepts connections.
+    std::string number;
+    pollfd readable{displayPipe[0], POLLIN, 0};
+    for (char c = 0;
+         poll(&readable, 1, 10'000) == 1 && read(displayPipe[0], &c, 1) == 1 && c != '\n';) {
+      number += c;
+    }
+    close(displayPipe[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(dir_ / "xvfb.err");
+    display_ = "DISPLAY=:" + number;
+  }
+
+  // The real binary in a window on the server, with an empty data folder and a trace; `args`
+  // come first (the content folder, when not the shipped one).
+  void StartGame(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), INK_BINARY);
+    // The test stops the game itself; the frame count only ends a run it lost track of.
+    args.insert(args.end(),
+                {"--data-dir", dir_ / "data", "--trace", TracePath(), "--frames", "1000000"});
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> env = {
+        display_, "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
+        "MESA_SHADER_CACHE_DIR=" + (dir_ / "shader-cache"),
+        // Mesa's software driver is unloaded when SDL closes the X display at exit, and its
+        // one-time allocations then read as leaks without a stack to tell them by; the same
+        // game code is leak-checked by the headless runs.
+        "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"};
+    game_.emplace(args, env, dir_ / "game.out", dir_ / "game.err");
+    ASSERT_TRUE(game_->Started());
+  }
+
+  // Waits for the game's window and reads where it is on the screen.
+  void FindWindow() {
+    std::string window;
+    WaitUntil(30s, [&] {
+      if (game_->Exited()) return true;
+      auto found = Xdotool({"search", "--onlyvisible", "--name", "^Inkcover$"});
+      if (found && !found->empty()) window = found->substr(0, found->find('\n'));
+      return !window.empty();
+    });
+    ASSERT_FALSE(window.empty()) << "no window appeared" << GameSays();
+
+    auto geometry = Xdotool({"getwindowgeometry", "--shell", window});
+    ASSERT_TRUE(geometry);
+    std::map<std::string, int> at;
+    std::istringstream lines(*geometry);
+    for (std::string line; std::getline(lines, line);) {
+      if (auto eq = line.find('='); eq != std::string::npos) {
+        at[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+      }
+    }
+    ASSERT_EQ(at["WIDTH"], 540);
+    ASSERT_EQ(at["HEIGHT"], 960);
+    ASSERT_TRUE(at["X"] >= 0 && at["Y"] >= 0 && at["X"] + 540 <= 640 && at["Y"] + 960 <= 1024)
+        << "the window is not wholly on the screen: " << *geometry;
+    windowX_ = at["X"];
+    windowY_ = at["Y"];
+  }
+
+  // Window pixels from the bottom left (the game's) to screen pixels from the top left (X's).
+  std::pair<int, int> Screen(int x, int y) const { return {windowX_ + x, windowY_ + 959 - y}; }
+
+  std::optional<std::string> Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), xdotool_);
+    return RunTool(dir_, args, {display_});
+  }
+  // Puts the pointer on a window pixel; true once X has moved it.
+  bool PointAt(int x, int y) {
+    auto [sx, sy] = Screen(x, y);
+    return bool(Xdotool({"mousemove", "--sync", std::to_string(sx), std::to_string(sy)}));
+  }
+
+  std::string TracePath() const { return dir_ / "trace.jsonl"; }
+  // The trace's whole lines so far: the last one may still be being written.
+  std::vector<nlohmann::json> Trace() const {
+    std::vector<nlohmann::json> events;
+    std::istringstream in(ReadText(TracePath()));
+    for (std::string line; std::getline(in, line);) {
+      if (in.eof()) break;
+      auto event = nlohmann::json::parse(line, nullptr, false);
+      if (event.is_object()) events.push_back(std::move(event));
+    }
+    return events;
+  }
+  // Where in the trace the first event with all of `fields` is, if it is there.
+  std::optional<size_t> Find(const nlohmann::json& fields) const {
+    std::vector<nlohmann::json> events = Trace();
+    for (size_t i = 0; i < events.size(); ++i) {
+      bool all = true;
+      for (auto& [key, value] : fields.items()) {
+        all = all && events[i].contains(key) && events[i][key] == value;
+      }
+      if (all) return i;
+    }
+    return std::nullopt;
+  }
+  bool Saw(const nlohmann::json& fields) const { return bool(Find(fields)); }
+  // What a failure shows: the trace and the game's own log.
+  std::string GameSays() const {
+    return "\ntrace:\n" + ReadText(TracePath()) + "game's stderr:\n" + ReadText(dir_ / "game.err");
+  }
+
+  TempDir dir_;
+  std::string xvfb_, xdotool_, display_;
+  std::optional<Process> server_;
+  std::optional<Process> game_;
+  int windowX_ = 0, windowY_ = 0;
+};
+
 // A camera looking at a red box in a lit scene over a blue background, and a green button
 // under a canvas scaled from 1080x1920: in the default 540x960 window it is the 200x80 pixels
 // around (270, 150), counted from the bottom left.
@@ -215,86 +352,11 @@ void WriteContent(const TempDir& dir) {
   ]})");
 }
 
-bool TraceHasClick(const std::string& trace, const std::string& button) {
-  std::istringstream in(trace);
-  for (std::string line; std::getline(in, line);) {
-    if (in.eof()) break;  // a line still being written
-    auto event = nlohmann::json::parse(line, nullptr, false);
-    if (event.is_object() && event.value("event", "") == "click" &&
-        event.value("button", "") == button) {
-      return true;
-    }
-  }
-  return false;
-}
-
-TEST(Windowed, ARealClickReachesTheButtonAndTheScreenShowsTheScene) {
-  const std::string xvfb = FindProgram("Xvfb"), xdotool = FindProgram("xdotool");
-  if (xvfb.empty() || xdotool.empty()) {
-    GTEST_SKIP() << "needs Xvfb and xdotool on PATH; scripts/setup installs them";
-  }
-  TempDir dir;
-  WriteContent(dir);
-
-  // The screen is larger than the window, so the test must find where the window is.
-  int displayPipe[2];
-  ASSERT_EQ(pipe(displayPipe), 0);
-  Process server({xvfb, "-displayfd", std::to_string(displayPipe[1]), "-screen", "0", "640x1024x24",
-                  "-fbdir", dir.Path(), "-nolisten", "tcp", "-noreset"},
-                 {}, dir / "xvfb.out", dir / "xvfb.err", displayPipe[1]);
-  close(displayPipe[1]);
-  ASSERT_TRUE(server.Started());
-  // Xvfb picks a free display itself and writes its number once it accepts connections.
-  std::string number;
-  pollfd readable{displayPipe[0], POLLIN, 0};
-  for (char c = 0;
-       poll(&readable, 1, 10'000) == 1 && read(displayPipe[0], &c, 1) == 1 && c != '\n';) {
-    number += c;
-  }
-  close(displayPipe[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadText(dir / "xvfb.err");
-  const std::vector<std::string> display = {"DISPLAY=:" + number};
-
-  const std::string trace = dir / "trace.jsonl";
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  // The test stops the game itself; the frame count only ends a run it lost track of.
-  Process game({INK_BINARY, "--content", dir / "content", "--data-dir", dir.Path(), "--trace",
-                trace, "--frames", "1000000"},
-               {display[0], "SDL_VIDEODRIVER=x11", "LIBGL_ALWAYS_SOFTWARE=1",
-                "MESA_SHADER_CACHE_DIR=" + (dir / "shader-cache"),
-                // Mesa's software driver is unloaded when SDL closes the X display at exit,
-                // and its one-time allocations then read as leaks without a stack to tell
-                // them by; the same game code is leak-checked by the headless runs.
-                "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"},
-               dir / "game.out", dir / "game.err");
-  ASSERT_TRUE(game.Started());
-  auto gameSays = [&] { return "\ngame's stderr:\n" + ReadText(dir / "game.err"); };
-
-  std::string window;
-  WaitUntil(30s, [&] {
-    if (game.Exited()) return true;
-    auto found =
-        RunTool(dir, {xdotool, "search", "--onlyvisible", "--name", "^Inkcover$"}, display);
-    if (found && !found->empty()) window = found->substr(0, found->find('\n'));
-    return !window.empty();
-  });
-  ASSERT_FALSE(window.empty()) << "no window appeared" << gameSays();
-
-  auto geometry = RunTool(dir, {xdotool, "getwindowgeometry", "--shell", window}, display);
-  ASSERT_TRUE(geometry);
-  std::map<std::string, int> at;
-  std::istringstream lines(*geometry);
-  for (std::string line; std::getline(lines, line);) {
-    if (auto eq = line.find('='); eq != std::string::npos) {
-      at[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-    }
-  }
-  ASSERT_EQ(at["WIDTH"], 540);
-  ASSERT_EQ(at["HEIGHT"], 960);
-  ASSERT_TRUE(at["X"] >= 0 && at["Y"] >= 0 && at["X"] + 540 <= 640 && at["Y"] + 960 <= 1024)
-      << "the window is not wholly on the screen: " << *geometry;
-  // Window pixels from the bottom left (the game's) to screen pixels from the top left (X's).
-  auto screen = [&](int x, int y) { return std::pair{at["X"] + x, at["Y"] + 959 - y}; };
+TEST_F(Windowed, ARealClickReachesTheButtonAndTheScreenShowsTheScene) {
+  WriteContent(dir_);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(StartGame({"--content", dir_ / "content"}));
+  ASSERT_NO_FATAL_FAILURE(FindWindow());
 
   // The first frames may still be on their way; the last screen read is what a failure shows.
   struct Spot {
@@ -309,45 +371,99 @@ TEST(Windowed, ARealClickReachesTheButtonAndTheScreenShowsTheScene) {
                         {"button's corner", 172, 112, {51, 255, 102}, 2}};
   std::string problem;
   auto screenShows = [&] {
-    XwdScreen shot(ReadText(dir / "Xvfb_screen0"));
+    XwdScreen shot(ReadText(dir_ / "Xvfb_screen0"));
     problem = shot.Check();
     if (problem.empty() && (shot.Width() != 640 || shot.Height() != 1024)) {
       problem = "the screen is not 640x1024";
     }
     if (!problem.empty()) return false;
     for (const Spot& s : spots) {
-      auto [x, y] = screen(s.x, s.y);
+      auto [x, y] = Screen(s.x, s.y);
       if (auto near = Near(shot.At(x, y), s.color, s.tolerance); !near) {
         problem += std::string(s.what) + ": " + near.message() + "\n";
       }
     }
     // The lit box, in the middle: red, shaded, nothing green or blue in it.
-    auto [bx, by] = screen(270, 480);
+    auto [bx, by] = Screen(270, 480);
     auto box = shot.At(bx, by);
     if (box[0] < 90 || box[1] > 10 || box[2] > 10) {
       problem += std::string("box: ") + Near(box, {255, 0, 0}, 0).message() + "\n";
     }
     return problem.empty();
   };
-  ASSERT_TRUE(WaitUntil(30s, screenShows)) << problem << gameSays();
+  ASSERT_TRUE(WaitUntil(30s, screenShows)) << problem << GameSays();
 
   // SDL drops a click that comes within a few milliseconds of the window gaining focus (the
   // click that focused it), and the pointer entering the window focuses it when there is no
   // window manager. So the pointer goes in first, and clicks until one gets through.
-  auto [clickX, clickY] = screen(270, 150);
-  ASSERT_TRUE(
-      RunTool(dir, {xdotool, "mousemove", "--sync", std::to_string(clickX), std::to_string(clickY)},
-              display));
-  auto clicked = [&] { return TraceHasClick(ReadText(trace), "/Main/Canvas/Play"); };
+  ASSERT_TRUE(PointAt(270, 150));
+  const nlohmann::json click = {{"event", "click"}, {"button", "/Main/Canvas/Play"}};
   WaitUntil(20s, [&] {
-    if (game.Exited()) return true;
-    RunTool(dir, {xdotool, "click", "1"}, display);
-    return WaitUntil(1s, clicked);
+    if (game_->Exited()) return true;
+    Xdotool({"click", "1"});
+    return WaitUntil(1s, [&] { return Saw(click); });
   });
-  EXPECT_TRUE(clicked()) << "no click in the trace:\n" << ReadText(trace) << gameSays();
+  EXPECT_TRUE(Saw(click)) << "no click in the trace" << GameSays();
 
-  EXPECT_FALSE(game.Exited()) << "the game quit early" << gameSays();
-  EXPECT_EQ(game.Stop(30s), 0) << "the game did not quit cleanly on SIGTERM" << gameSays();
+  EXPECT_FALSE(game_->Exited()) << "the game quit early" << GameSays();
+  EXPECT_EQ(game_->Stop(30s), 0) << "the game did not quit cleanly on SIGTERM" << GameSays();
+}
+
+// The shipped game, as a person plays it: hold the button on the level and the first wall
+// is painted and the level won; NEXT on the win panel loads the second level and saves it.
+TEST_F(Windowed, TheFirstShippedLevelIsWonByHoldingTheMouseAndNextLoadsTheSecond) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_NO_FATAL_FAILURE(FindWindow());
+
+  // The aim pad, clear of every control; the crosshair at rest is on level 1's wall, so a
+  // held press paints it. As with the click above, the pointer goes in first, and a press
+  // that SDL dropped (no level started) is let go and made again.
+  ASSERT_TRUE(PointAt(270, 600));
+  const nlohmann::json started = {{"event", "level_started"}, {"level", 0}};
+  WaitUntil(20s, [&] {
+    if (game_->Exited()) return true;
+    Xdotool({"mousedown", "1"});
+    if (WaitUntil(1s, [&] { return Saw(started); })) return true;
+    Xdotool({"mouseup", "1"});
+    return false;
+  });
+  ASSERT_TRUE(Saw(started)) << "the press did not start the level" << GameSays();
+  for (int i = 0; i < 3; ++i) Xdotool({"mousemove_relative", "--", "4", "-3"});
+
+  const nlohmann::json won = {{"event", "outcome"}, {"outcome", "Win"}, {"level", 0}};
+  WaitUntil(30s, [&] { return game_->Exited() || Saw({{"event", "outcome"}}); });
+  Xdotool({"mouseup", "1"});
+  auto win = Find(won);
+  ASSERT_TRUE(win) << "level 1 was not won" << GameSays();
+  auto painted = Find({{"event", "wall_painted"}});
+  EXPECT_TRUE(painted && *painted < *win) << "no wall painted before the win" << GameSays();
+  EXPECT_LT(*Find(started), *win);
+
+  // NEXT: 240 canvas units below the middle of the 1080x1920 canvas, shown at half size. The
+  // panel grows in from nothing, so a click right after it opens can miss the button; it is
+  // clicked again until the next level loads.
+  auto panelOpen = [&] { return Saw({{"event", "panel"}, {"panel", "win"}}); };
+  ASSERT_TRUE(WaitUntil(10s, panelOpen)) << "no win panel" << GameSays();
+  ASSERT_TRUE(PointAt(270, 360));
+  const nlohmann::json loaded = {{"event", "level_loaded"}, {"level", 1}};
+  WaitUntil(20s, [&] {
+    if (game_->Exited()) return true;
+    Xdotool({"click", "1"});
+    return WaitUntil(1s, [&] { return Saw(loaded); });
+  });
+  EXPECT_TRUE(Saw({{"event", "click"}, {"button", "/Main/UI/WinPanel/Next"}})) << GameSays();
+  ASSERT_TRUE(Saw(loaded)) << "NEXT did not load level 2" << GameSays();
+  std::string prefs;
+  auto savedLevel2 = [&] {
+    prefs = ReadText(dir_ / "data/prefs.json");
+    auto saved = nlohmann::json::parse(prefs, nullptr, false);
+    return saved.is_object() && saved.value("lvl", -1) == 1;
+  };
+  EXPECT_TRUE(WaitUntil(5s, savedLevel2)) << "prefs.json: " << prefs;
+
+  EXPECT_FALSE(game_->Exited()) << "the game quit early" << GameSays();
+  EXPECT_EQ(game_->Stop(30s), 0) << "the game did not quit cleanly on SIGTERM" << GameSays();
 }
 
 }  // namespace
