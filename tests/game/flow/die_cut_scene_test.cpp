@@ -2,6 +2,8 @@
 // killed and the scene hidden on their own timers, and all of it called off by a level reset.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/game/flow/flow_fixture.h"
 
 namespace ink::test {
@@ -30,16 +32,17 @@ TEST_F(DieCutSceneTest, AResetDuringTheSceneHidesItAndTheSquadLivesOn) {
   cutScene().cutsceneTime = 2.0f;
   struct Case {
     const char* name;
-    void (LevelManager::*reset)();
+    std::function<void(LevelManager&)> reset;
   };
-  for (const Case& c : {Case{"restart", &LevelManager::RestartLevel},
-                        Case{"next level", &LevelManager::NextLevel}}) {
+  const Case cases[] = {{"restart", [](LevelManager& m) { m.RestartLevel(); }},
+                        {"next level", [](LevelManager& m) { m.NextLevel(); }}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tap();
     manager->DetectPlayer();
     EXPECT_TRUE(SceneShown());
     Run(0.5f);
-    (manager->*c.reset)();
+    c.reset(*manager);
     EXPECT_FALSE(SceneShown());
     journal.clear();
     Run(3.0f);
