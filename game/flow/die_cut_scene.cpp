@@ -21,6 +21,7 @@ void DieCutScene::StartCutscene() {
   node().SetActive(true);
   Scene& s = scene();
   if (PlayerSquad* squad = s.Get(player)) squad->SetDieType(WinType::LoseCutScene);
+  // A second start replaces the first one's calls, so Reset can always cancel what is pending.
   s.tweens().Kill(dieTween);
   s.tweens().Kill(cutSceneTween);
   Ref<DieCutScene> self = Scene::RefTo(*this);

@@ -1,5 +1,7 @@
 // What a level's Init hands back to the manager: its walls in route order and every squad
-// character it holds. Both are the level's own lists, not copies.
+// character it holds. These are copies of the level's lists, taken at Init: the lists change
+// only while a level is authored, never in play, and a copy of handles cannot dangle when the
+// level is destroyed.
 #pragma once
 
 #include <vector>
