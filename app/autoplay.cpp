@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
@@ -325,23 +323,27 @@ std::optional<Vec2> Autoplay::CrosshairFor(const Target& target) {
   LevelManager* m = Manager();
   CannonController* cannon = scene_.Get(m->cannonController);
   Camera* camera = Camera::Main(scene_);
-  const Node* muzzle = cannon ? scene_.Get(cannon->firePoint) : nullptr;
+  if (!cannon || !camera) return std::nullopt;
+  const Node* muzzle = scene_.Get(cannon->firePoint);
   CustomInput* pad = scene_.Get(cannon->input);
   RectNode* crosshair = pad ? scene_.Get(pad->handle2) : nullptr;
   Canvas* canvas = crosshair ? crosshair->GetCanvas() : nullptr;
-  if (!camera || !muzzle || !canvas) return std::nullopt;
+  if (!muzzle || !canvas) return std::nullopt;
 
-  // The ball's launch speed, from the cannon's push on a ball of the pool.
-  float mass = 0.1f;
-  if (BulletPool* pool = scene_.Get(m->pool)) {
-    for (Ref<AutoDestructable> ref : pool->pool) {
-      if (auto* ball = dynamic_cast<Bullet*>(scene_.Get(ref))) {
-        if (RigidBody* body = scene_.Get(ball->rb)) mass = body->mass;
-        break;
+  // The ball's launch speed: the cannon's push acts for one fixed step on a ball of the pool.
+  if (!ballMass_) {
+    if (BulletPool* pool = scene_.Get(m->pool)) {
+      for (Ref<AutoDestructable> ref : pool->pool) {
+        auto* ball = dynamic_cast<Bullet*>(scene_.Get(ref));
+        if (RigidBody* body = ball ? scene_.Get(ball->rb) : nullptr) {
+          ballMass_ = std::max(body->mass, 1e-4f);
+          break;
+        }
       }
     }
+    if (!ballMass_) return std::nullopt;
   }
-  float speed = cannon->shootSpeed * scene_.time().FixedDeltaTime() / std::max(mass, 1e-4f);
+  float speed = cannon->shootSpeed * scene_.time().FixedDeltaTime() / *ballMass_;
   float g = -Physics::Of(scene_).Gravity().y;
   Vec3 from = muzzle->Position();
   Vec3 to = target.point + target.velocity * (glm::distance(from, target.point) / speed);

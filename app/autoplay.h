@@ -68,7 +68,8 @@ class Autoplay final : public PointerSource {
   std::vector<std::string> won_;  // templates won so far
   bool finished_ = false;
   double onTargetSince_ = -1.0;
-  std::vector<Pending> pending_;  // ground shot at, its paint still in the air
+  std::vector<Pending> pending_;   // ground shot at, its paint still in the air
+  std::optional<float> ballMass_;  // read once from a ball of the pool
 };
 
 }  // namespace ink
