@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string_view>
 
 #include "platform/content/fields.h"
@@ -90,5 +91,14 @@ struct ColorInfo {
     v("cameraColor", cameraColor);
   }
 };
+
+// The palette: one entry per colour, keyed by it.
+using Palette = std::map<ColorState, ColorInfo>;
+
+// The entry of `key`, or null when the palette lacks it.
+inline const ColorInfo* FindColor(const Palette& palette, ColorState key) {
+  auto it = palette.find(key);
+  return it == palette.end() ? nullptr : &it->second;
+}
 
 }  // namespace ink

@@ -28,8 +28,7 @@ void Level::Fields(FieldVisitor& v) {
   v("levelEnv", levelEnv);
 }
 
-LevelInfo Level::Init(const std::vector<int32_t>& randState,
-                      const std::map<ColorState, ColorInfo>& infoCollection,
+LevelInfo Level::Init(const std::vector<int32_t>& randState, const Palette& infoCollection,
                       const SessionInfo& info, std::function<void()> onEnemyFinish) {
   Scene& s = scene();
   if (LevelEnviroment* env = s.Get(levelEnv)) env->Reset();
@@ -37,10 +36,11 @@ LevelInfo Level::Init(const std::vector<int32_t>& randState,
   curWallIndex = 0;
   curWallWaypoint = -1;
 
+  // A colour missing from the palette is a content fault the validator reports.
   static const ColorInfo kNone;
   auto entry = [&](ColorState key) -> const ColorInfo& {
-    auto it = infoCollection.find(key);
-    return it == infoCollection.end() ? kNone : it->second;
+    const ColorInfo* found = FindColor(infoCollection, key);
+    return found ? *found : kNone;
   };
   const ColorInfo& levelColor = entry(LevelState);
   if (Finish* finish = s.Get(FinishPoint)) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <vector>
 
 #include "game/core/types.h"
@@ -51,9 +50,8 @@ class Level : public Component {
 
   void Fields(FieldVisitor& v) override;
 
-  LevelInfo Init(const std::vector<int32_t>& randState,
-                 const std::map<ColorState, ColorInfo>& infoCollection, const SessionInfo& info,
-                 std::function<void()> onEnemyFinish);
+  LevelInfo Init(const std::vector<int32_t>& randState, const Palette& infoCollection,
+                 const SessionInfo& info, std::function<void()> onEnemyFinish);
   void Reset();
   Ref<WallWayPoint> GetNextWallWaypoint();
   ColorState GetCurWallInfo() const;

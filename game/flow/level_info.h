@@ -8,6 +8,7 @@
 
 #include "game/squad/player_unit.h"
 #include "game/walls/wall.h"
+#include "platform/content/fields.h"
 
 namespace ink {
 
@@ -18,6 +19,11 @@ struct LevelInfo {
   LevelInfo() = default;
   LevelInfo(std::vector<Ref<Wall>> walls, std::vector<Ref<PlayerUnit>> units)
       : walls(std::move(walls)), units(std::move(units)) {}
+
+  void Fields(FieldVisitor& v) {
+    v("walls", walls);
+    v("units", units);
+  }
 };
 
 }  // namespace ink

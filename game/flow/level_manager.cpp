@@ -53,12 +53,7 @@ void LevelManager::Fields(FieldVisitor& v) {
   }
   v("levels", levels);
   v("randLevels", randLevels);
-  if (!v.IsReading()) {
-    std::vector<Ref<Wall>> walls = levelinfo.walls;
-    std::vector<Ref<PlayerUnit>> units = levelinfo.units;
-    v("levelinfo.walls", walls);
-    v("levelinfo.units", units);
-  }
+  if (!v.IsReading()) v("levelinfo", levelinfo);
 }
 
 std::span<const ComponentAction> LevelManager::Actions() const {
@@ -156,12 +151,11 @@ void LevelManager::StartNewLevel() {
   if (currentLevelCount > 2 && !infoCollection.empty()) {
     level->LevelState = ColorState(s.random().Range(0, int(infoCollection.size())));
   }
-  auto entry = infoCollection.find(level->LevelState);
-  if (entry == infoCollection.end()) {
+  if (const ColorInfo* entry = FindColor(infoCollection, level->LevelState)) {
+    curState = *entry;
+  } else {
     s.log().Error("flow", "the palette has no " + std::string(NameOf(level->LevelState)));
     curState = ColorInfo{};
-  } else {
-    curState = entry->second;
   }
   if (BulletPool* p = s.Get(pool)) p->SetBulletState(curState);
   if (ParticlePool* sp = s.Get(splashPool)) sp->SetBulletState(curState);

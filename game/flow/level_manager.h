@@ -5,7 +5,6 @@
 // runs the battle watch: the progress bar, and paint balls against enemies and bystanders.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,7 +40,7 @@ class LevelManager : public Component {
   Ref<UiManager> uiManager;
   Ref<BulletPool> pool;
   Ref<ParticlePool> splashPool;
-  std::map<ColorState, ColorInfo> infoCollection;
+  Palette infoCollection;
   NodeMap<Ref<Wall>> wallsCollection;  // each wall under its renderer's node
   ColorInfo curState;
   Ref<Level> curLevel;

@@ -191,7 +191,7 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
                         "EnemyDieDistance", "levelDistance",
                         "gameOver",         "currentLevelCount",
                         "levels",           "randLevels",
-                        "levelinfo.walls",  "levelinfo.units"}},
+                        "levelinfo"}},
       {"Level",
        {"walls", "LevelState", "playerStartPose", "FinishPoint", "curWallIndex", "curWallWaypoint",
         "Ground", "surface", "data", "inkFloors", "units", "onLevelStartMoveEvents", "levelEnv"}},
