@@ -62,11 +62,11 @@ void Autoplay::Poll(double now, std::vector<PointerEvent>& out) {
   if (!m->isListening) {
     // A loaded level: look at it for a moment, then put the finger down to start it.
     if (held_) Release(out);
-    if (onTargetSince_ < 0.0) onTargetSince_ = now;
-    if (now - onTargetSince_ >= kStartDelay) {
+    if (loadedSince_ < 0.0) loadedSince_ = now;
+    if (now - loadedSince_ >= kStartDelay) {
       Screen& screen = Screen::Of(scene_);
       Press({screen.width * 0.5f, screen.height * 0.4f}, out);
-      onTargetSince_ = -1.0;
+      loadedSince_ = -1.0;
     }
     return;
   }
