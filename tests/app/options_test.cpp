@@ -36,6 +36,12 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_EQ(o->screenshots[0].frame, 5);
   EXPECT_EQ(o->screenshots[0].file, "shot.png");
   EXPECT_EQ(o->scriptFile, "run.json");
+  EXPECT_FALSE(o->autoplay);
+
+  auto bot = ParseOptions({"--headless", "--autoplay", "--bot-ignores-enemies"}, error);
+  ASSERT_TRUE(bot) << error;
+  EXPECT_TRUE(bot->autoplay);
+  EXPECT_TRUE(bot->botIgnoresEnemies);
 }
 
 TEST(Options, RefusesBadValuesWithAReason) {
@@ -66,6 +72,9 @@ TEST(Options, RefusesBadValuesWithAReason) {
        "--dump-scene 10:d.json lies beyond --frames 5"},
       {{"--dump-scene", "6:d.json", "--frames", "5"}, "lies beyond --frames 5"},
       {{"--frames", "2", "--screenshot", "3:s.png"}, "--screenshot 3:s.png lies beyond --frames 2"},
+      // One finger at a time.
+      {{"--autoplay", "--script", "run.json"}, "--autoplay and --script both want the pointer"},
+      {{"--bot-ignores-enemies"}, "--bot-ignores-enemies needs --autoplay"},
   };
   for (const Case& c : cases) {
     std::string error;
