@@ -11,6 +11,7 @@
 #include "platform/content/template.h"
 #include "platform/input/input.h"
 #include "platform/input/pointer_script.h"
+#include "platform/platform_components.h"
 #include "platform/render/screen.h"
 #include "platform/services/log.h"
 

@@ -14,6 +14,7 @@
 #include "platform/content/template.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/platform_components.h"
 #include "platform/scene/scene.h"
 #include "platform/services/log.h"
 

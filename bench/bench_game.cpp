@@ -11,6 +11,7 @@
 #include "platform/content/content.h"
 #include "platform/content/template.h"
 #include "platform/input/input.h"
+#include "platform/platform_components.h"
 #include "platform/scene/scene.h"
 #include "platform/services/prefs.h"
 

@@ -18,6 +18,7 @@
 #include "platform/content/file_access.h"
 #include "platform/content/template.h"
 #include "platform/nav/nav_components.h"
+#include "platform/platform_components.h"
 #include "platform/services/log.h"
 #include "platform/services/prefs.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 #include "platform/scene/scene.h"
 
 namespace ink::tools {

@@ -11,6 +11,7 @@
 #include "platform/content/content.h"
 #include "platform/nav/nav_bake.h"
 #include "platform/nav/nav_components.h"
+#include "platform/platform_components.h"
 #include "platform/scene/scene.h"
 #include "platform/services/log.h"
 

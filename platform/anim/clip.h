@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/content/fields.h"
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 #include "platform/scene/math.h"
 
 namespace ink {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/content/fields.h"
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 
 namespace ink {
 

@@ -1,6 +1,6 @@
 // Component types content files may name, each with a factory for a default-constructed
 // instance. Registration is explicit (no static initialisers): the engine's own types in
-// RegisterPlatformComponents, the game's in its own function.
+// RegisterPlatformComponents (platform/platform_components.h), the game's in its own function.
 #pragma once
 
 #include <map>
@@ -33,12 +33,5 @@ class ComponentRegistry {
  private:
   std::map<std::string, Factory, std::less<>> factories_;
 };
-
-class Content;
-
-// The engine's own component types.
-void RegisterPlatformComponents(ComponentRegistry& registry);
-// The engine's own asset kinds (materials, meshes, clips, brushes, navmeshes, ...).
-void RegisterPlatformAssets(Content& content);
 
 }  // namespace ink

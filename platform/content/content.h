@@ -10,7 +10,7 @@
 
 #include "platform/content/assets.h"
 #include "platform/content/fields.h"
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 
 namespace ink {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 
 namespace ink {
 

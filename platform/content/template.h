@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 #include "platform/scene/handles.h"
 
 namespace ink {

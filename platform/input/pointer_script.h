@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 #include "platform/input/pointer_event.h"
 
 namespace ink {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 #include "platform/scene/handles.h"
 #include "platform/scene/math.h"
 

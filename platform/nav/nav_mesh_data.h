@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 
 namespace ink {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/content/result.h"
+#include "platform/services/result.h"
 #include "platform/scene/handles.h"
 #include "platform/scene/math.h"
 #include "platform/scene/scene.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/types.h"
+#include "platform/platform_components.h"
 #include "tests/platform/content/content_fixture.h"
 
 namespace ink {

@@ -13,6 +13,7 @@
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
 #include "platform/content/template.h"
+#include "platform/platform_components.h"
 #include "platform/scene/scene.h"
 #include "platform/services/log.h"
 

@@ -10,6 +10,7 @@
 #include "platform/content/content.h"
 #include "platform/content/template.h"
 #include "platform/nav/nav_components.h"
+#include "platform/platform_components.h"
 #include "platform/services/log.h"
 #include "tests/platform/nav/nav_fixture.h"
 #include "tests/support/temp_dir.h"

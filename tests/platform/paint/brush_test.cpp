@@ -9,6 +9,7 @@
 
 #include "platform/content/scene_dump.h"
 #include "platform/paint/floor_canvas.h"
+#include "platform/platform_components.h"
 #include "tests/platform/content/content_fixture.h"
 
 namespace ink::test {

@@ -7,6 +7,7 @@
 #include "platform/physics/joint.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/platform_components.h"
 #include "platform/scene/node.h"
 #include "platform/scene/time.h"
 #include "tests/platform/content/content_fixture.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/platform_components.h"
 #include "platform/render/render_world.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/content/component_registry.h"
+#include "platform/platform_components.h"
 #include "platform/render/camera.h"
 #include "platform/render/image_effect.h"
 #include "platform/render/light.h"

@@ -1,4 +1,4 @@
-// A value or the message saying why there is none: how content loading hands back errors
+// A value or the message saying why there is none: how every layer hands back errors
 // without exceptions. Result<void> carries only the outcome.
 #pragma once
 
