@@ -40,7 +40,7 @@ struct Crowd {
     ink::RegisterPlatformAssets(content);
     auto humanoid = content.LoadTemplate("characters/humanoid");
     if (!humanoid) return;
-    for (int i = 0; i < count; ++i) characters.push_back(scene.Instantiate(*humanoid.Value()));
+    for (int i = 0; i < count; ++i) characters.push_back(Instantiate(scene, *humanoid.Value()));
     scene.Tick(kFrame);  // starts and binds every animator
   }
 

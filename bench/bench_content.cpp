@@ -115,7 +115,7 @@ void BM_InstantiateLevel(benchmark::State& state) {
   options.logToStderr = false;
   Scene scene(options);
   for (auto _ : state) {
-    NodeRef root = scene.Instantiate(*level);
+    NodeRef root = Instantiate(scene, *level);
     benchmark::DoNotOptimize(root);
     state.PauseTiming();
     scene.Destroy(root);

@@ -26,16 +26,16 @@ void StartTweens(ink::Scene& scene, int count, int kinds) {
     ink::NodeRef node = scene.CreateNode("n");
     switch (i % kinds) {
       case 0:
-        scene.tweens().Move(node, {float(i), 1.0f, 2.0f}, kForever);
+        ink::Tweens::Of(scene).Move(node, {float(i), 1.0f, 2.0f}, kForever);
         break;
       case 1:
-        scene.tweens().MoveLocalY(node, 5.0f, kForever);
+        ink::Tweens::Of(scene).MoveLocalY(node, 5.0f, kForever);
         break;
       case 2:
-        scene.tweens().Rotate(node, ink::Euler(0.0f, 170.0f, 0.0f), kForever);
+        ink::Tweens::Of(scene).Rotate(node, ink::Euler(0.0f, 170.0f, 0.0f), kForever);
         break;
       case 3:
-        scene.tweens().Scale(node, {2.0f, 2.0f, 2.0f}, kForever);
+        ink::Tweens::Of(scene).Scale(node, {2.0f, 2.0f, 2.0f}, kForever);
         break;
     }
   }
@@ -45,8 +45,8 @@ void BM_AdvanceRunningTweens(benchmark::State& state) {
   ink::Scene scene(Quiet());
   StartTweens(scene, int(state.range(0)), int(state.range(1)));
   for (auto _ : state) {
-    scene.tweens().Advance(kFrame, false);
-    scene.tweens().Advance(kFrame, true);
+    ink::Tweens::Of(scene).Advance(kFrame, false);
+    ink::Tweens::Of(scene).Advance(kFrame, true);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -64,10 +64,10 @@ void BM_AdvanceWithChurn(benchmark::State& state) {
   std::function<void()> restart = [&] {
     ink::TweenOptions options;
     options.onComplete = restart;
-    scene.tweens().Move(node, {1.0f, 0.0f, 0.0f}, 0.0f, options);
+    ink::Tweens::Of(scene).Move(node, {1.0f, 0.0f, 0.0f}, 0.0f, options);
   };
   for (int i = 0; i < 10; ++i) restart();
-  for (auto _ : state) scene.tweens().Advance(kFrame, false);
+  for (auto _ : state) ink::Tweens::Of(scene).Advance(kFrame, false);
 }
 BENCHMARK(BM_AdvanceWithChurn)->Unit(benchmark::kMicrosecond);
 

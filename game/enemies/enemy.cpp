@@ -24,7 +24,7 @@ void Enemy::Fields(FieldVisitor& v) {
     v("followingPoint", followingPoint);
     v("finish", finish);
     v("levelColorInfo", levelColorInfo);
-    bool rising = scene().tweens().IsActive(angelTween);
+    bool rising = Tweens::Of(scene()).IsActive(angelTween);
     v("angelTween", rising);
     v("finished", finished);
   }
@@ -103,14 +103,14 @@ void Enemy::ShowAngel() {
   TweenOptions rise{.ease = Ease::InOutSine, .onComplete = [s, figure] {
                       if (Node* n = s->Get(figure)) n->SetActive(false);
                     }};
-  angelTween = scene().tweens().MoveLocalY(angelForm, kAngelRiseHeight, kAngelRiseTime, rise);
+  angelTween = Tweens::Of(scene()).MoveLocalY(angelForm, kAngelRiseHeight, kAngelRiseTime, rise);
 }
 
 void Enemy::ResetAngelForm() {
   Node* angel = scene().Get(angelForm);
   if (angel) angel->SetLocalPosition(angelStartPose);
   if (!angelTween.IsNull()) {
-    scene().tweens().Kill(angelTween);
+    Tweens::Of(scene()).Kill(angelTween);
     angelTween = {};
   }
   if (angel) angel->SetActive(false);

@@ -10,8 +10,8 @@ void DieCutScene::Fields(FieldVisitor& v) {
   v("timeToDie", timeToDie, FieldRange{0, 60});
   v("cutsceneTime", cutsceneTime, FieldRange{0, 60});
   if (!v.IsReading()) {
-    bool dying = scene().tweens().IsActive(dieTween);
-    bool playing = scene().tweens().IsActive(cutSceneTween);
+    bool dying = Tweens::Of(scene()).IsActive(dieTween);
+    bool playing = Tweens::Of(scene()).IsActive(cutSceneTween);
     v("dieTween", dying);
     v("cutSceneTween", playing);
   }
@@ -22,15 +22,15 @@ void DieCutScene::StartCutscene() {
   Scene& s = scene();
   if (PlayerSquad* squad = s.Get(player)) squad->SetDieType(WinType::LoseCutScene);
   // A second start replaces the first one's calls, so Reset can always cancel what is pending.
-  s.tweens().Kill(dieTween);
-  s.tweens().Kill(cutSceneTween);
+  Tweens::Of(s).Kill(dieTween);
+  Tweens::Of(s).Kill(cutSceneTween);
   Ref<DieCutScene> self = Scene::RefTo(*this);
-  dieTween = s.tweens().DelayedCall(timeToDie,
+  dieTween = Tweens::Of(s).DelayedCall(timeToDie,
                                     [&s, squad = player] {
                                       if (PlayerSquad* p = s.Get(squad)) p->DieAllSquad();
                                     },
                                     {.unscaled = true});
-  cutSceneTween = s.tweens().DelayedCall(cutsceneTime,
+  cutSceneTween = Tweens::Of(s).DelayedCall(cutsceneTime,
                                          [&s, self] {
                                            if (DieCutScene* c = s.Get(self)) c->Finish();
                                          },
@@ -38,8 +38,8 @@ void DieCutScene::StartCutscene() {
 }
 
 void DieCutScene::Reset() {
-  scene().tweens().Kill(dieTween);
-  scene().tweens().Kill(cutSceneTween);
+  Tweens::Of(scene()).Kill(dieTween);
+  Tweens::Of(scene()).Kill(cutSceneTween);
   dieTween = {};
   cutSceneTween = {};
   node().SetActive(false);

@@ -23,7 +23,7 @@ void PlayerSquad::Fields(FieldVisitor& v) {
     v("playerState", playerState);
     v("curWp", curWp);
     v("curWall", curWall);
-    bool running = scene().tweens().IsActive(runTween);
+    bool running = Tweens::Of(scene()).IsActive(runTween);
     v("runTween", running);
   }
   v("detectTime", detectTime, FieldRange{0.001, 1e6});
@@ -33,7 +33,7 @@ void PlayerSquad::Fields(FieldVisitor& v) {
     v("isWallChecking", isWallChecking);
     v("allunits", allunits);
     v("startCheckPoint", startCheckPoint);
-    bool turning = scene().tweens().IsActive(rotateTween);
+    bool turning = Tweens::Of(scene()).IsActive(rotateTween);
     v("rotateTween", turning);
   }
 }
@@ -50,7 +50,7 @@ void PlayerSquad::Init(Ref<BallPainter> painter_, NodeRef startCheckPoint_,
   DetectAction = std::move(DetectAction_);
   curWp = {};
   onWin = std::move(onWin_);
-  scene().tweens().Kill(runTween);
+  Tweens::Of(scene()).Kill(runTween);
   GetNextPoint = std::move(GetNextPoint_);
   CheckState = std::move(CheckState_);
 }
@@ -95,7 +95,7 @@ void PlayerSquad::StartMove() {
   isListening = true;
   curDetectTime = detectTime;
   // The turn is left to finish.
-  scene().tweens().Kill(runTween);
+  Tweens::Of(scene()).Kill(runTween);
   // An empty squad waits here for its first recruit (OnTransferComplete).
   if (!squad.empty()) StartRunPlayer();
 }
@@ -122,7 +122,7 @@ void PlayerSquad::RunToNextPoint() {
   // Only a new wall or the finish turns the squad: along a wall it slides sideways, keeping
   // the facing it took towards the wall's first stop.
   if (firstStop) {
-    rotateTween = scene().tweens().Rotate(
+    rotateTween = Tweens::Of(scene()).Rotate(
         NodeHandle(), LookRotation(NormalizedOrZero(to - from), kVec3Up), kTurnTime);
     ChangeSquadState(UnitState::Moving);
     isWallChecking = false;
@@ -130,7 +130,7 @@ void PlayerSquad::RunToNextPoint() {
   const float speed = firstStop ? transferTIme : BehindWallTransferTime;
   Scene* s = &scene();
   Ref<PlayerSquad> self = Scene::RefTo(*this);
-  runTween = scene().tweens().Move(NodeHandle(), to, glm::distance(from, to) / speed,
+  runTween = Tweens::Of(scene()).Move(NodeHandle(), to, glm::distance(from, to) / speed,
                                    {.ease = Ease::Linear, .onComplete = [s, self] {
                                       if (PlayerSquad* squad = s->Get(self)) squad->OnArrive();
                                     }});
@@ -159,7 +159,7 @@ void PlayerSquad::CheckToRun() {
 void PlayerSquad::ScheduleRun(float delay) {
   Scene* s = &scene();
   Ref<PlayerSquad> self = Scene::RefTo(*this);
-  runTween = scene().tweens().DelayedCall(delay,
+  runTween = Tweens::Of(scene()).DelayedCall(delay,
                                           [s, self] {
                                             if (PlayerSquad* squad = s->Get(self))
                                               squad->RunToNextPoint();
@@ -234,8 +234,8 @@ void PlayerSquad::CheckGroundDanger() {
 }
 
 void PlayerSquad::StopMove() {
-  scene().tweens().Kill(runTween);
-  scene().tweens().Kill(rotateTween);
+  Tweens::Of(scene()).Kill(runTween);
+  Tweens::Of(scene()).Kill(rotateTween);
 }
 
 void PlayerSquad::Die() {

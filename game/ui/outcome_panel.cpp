@@ -24,7 +24,7 @@ std::span<const ComponentAction> OutcomePanel::Actions() const {
 }
 
 void OutcomePanel::OpenPanel() {
-  Tweens& tweens = scene().tweens();
+  Tweens& tweens = Tweens::Of(scene());
   // The latest open or close decides: a close still running would hide the panel again.
   tweens.KillAll(NodeHandle());
   node().SetLocalScale(Vec3(0.0f));
@@ -35,7 +35,7 @@ void OutcomePanel::OpenPanel() {
 }
 
 void OutcomePanel::ClosePanel() {
-  Tweens& tweens = scene().tweens();
+  Tweens& tweens = Tweens::Of(scene());
   tweens.KillAll(NodeHandle());
   Scene& s = scene();
   NodeRef self = NodeHandle();
@@ -50,7 +50,7 @@ void OutcomePanel::ClosePanelSmmooth() {
 }
 
 void OutcomePanel::Hide() {
-  scene().tweens().KillAll(NodeHandle());
+  Tweens::Of(scene()).KillAll(NodeHandle());
   node().SetActive(false);
 }
 

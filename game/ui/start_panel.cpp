@@ -14,7 +14,7 @@ void StartPanel::Fields(FieldVisitor& v) {
   v("extraTextTutorials", extraTextTutorials);
   if (!v.IsReading()) {
     // A handle means nothing in a dump; whether the hide is still to come does.
-    bool pending = scene().tweens().IsActive(tutorTween);
+    bool pending = Tweens::Of(scene()).IsActive(tutorTween);
     v("tutorTween", pending);
   }
 }
@@ -31,7 +31,7 @@ void StartPanel::ShowTutorial(TutorialType type, int32_t lvlCount) {
 }
 
 void StartPanel::Reset() {
-  scene().tweens().Kill(tutorTween);
+  Tweens::Of(scene()).Kill(tutorTween);
   SetExtraShown(false);
 }
 
@@ -49,7 +49,7 @@ void StartPanel::ShowExtra(int32_t lvlCount) {
   }
   if (Label* label = scene().Get(extraText)) label->SetText(extraTextTutorials[size_t(lvlCount)]);
   SetExtraShown(true);
-  Tweens& tweens = scene().tweens();
+  Tweens& tweens = Tweens::Of(scene());
   tweens.Kill(tutorTween);
   Scene& s = scene();
   Ref<Label> text = extraText;

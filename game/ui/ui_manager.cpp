@@ -28,7 +28,7 @@ void UiManager::Fields(FieldVisitor& v) {
     // The openings still to come.
     int32_t pending =
         int32_t(std::count_if(panelCalls.begin(), panelCalls.end(),
-                              [&](TweenHandle h) { return scene().tweens().IsActive(h); }));
+                              [&](TweenHandle h) { return Tweens::Of(scene()).IsActive(h); }));
     v("panelCalls", pending);
   }
 }
@@ -119,7 +119,7 @@ void UiManager::ListenProgression(float val) {
 }
 
 void UiManager::OpenAfter(float seconds, Ref<OutcomePanel> panel) {
-  Tweens& tweens = scene().tweens();
+  Tweens& tweens = Tweens::Of(scene());
   std::erase_if(panelCalls, [&](TweenHandle h) { return !tweens.IsActive(h); });
   Scene& s = scene();
   panelCalls.push_back(tweens.DelayedCall(seconds,
@@ -130,7 +130,7 @@ void UiManager::OpenAfter(float seconds, Ref<OutcomePanel> panel) {
 }
 
 void UiManager::CancelPanelCalls() {
-  for (TweenHandle call : panelCalls) scene().tweens().Kill(call);
+  for (TweenHandle call : panelCalls) Tweens::Of(scene()).Kill(call);
   panelCalls.clear();
 }
 

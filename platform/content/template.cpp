@@ -696,4 +696,14 @@ NodeRef Template::Instantiate(Scene& scene, NodeRef parent, std::string* error) 
   return copier.Build(*data_, parent, error);
 }
 
+NodeRef Instantiate(Scene& scene, const Template& tmpl, NodeRef parent) {
+  std::string error;
+  NodeRef root = tmpl.Instantiate(scene, parent, &error);
+  if (root.IsNull()) {
+    scene.log().Error("content",
+                      error.empty() ? std::string("a template could not be built") : error);
+  }
+  return root;
+}
+
 }  // namespace ink

@@ -29,8 +29,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/services/result.h"
 #include "platform/scene/handles.h"
+#include "platform/services/result.h"
 
 namespace ink {
 
@@ -79,5 +79,10 @@ class Template {
 
   std::unique_ptr<Data> data_;
 };
+
+// Builds a copy of a template's node tree under `parent`; returns its root, or null when the
+// template cannot be built. What went wrong goes to the scene's log (a template that built
+// only partly, with unresolved references, has logged those itself).
+NodeRef Instantiate(Scene& scene, const Template& tmpl, NodeRef parent = {});
 
 }  // namespace ink

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/content/template.h"
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
 #include "platform/services/prefs.h"
 #include "platform/services/random.h"
 #include "platform/services/social.h"
-#include "platform/tween/tweens.h"
 
 namespace ink {
 namespace {
@@ -61,7 +59,6 @@ Scene::Scene(SceneOptions options) : options_(std::move(options)) {
   prefs_ = std::make_unique<Prefs>(options_.dataDir, *log_);
   analytics_ = std::make_unique<Analytics>(options_.dataDir, *log_);
   social_ = std::make_unique<LocalSocial>(*log_);
-  tweens_ = std::make_unique<Tweens>(*this);
 }
 
 Scene::~Scene() {
@@ -392,16 +389,6 @@ void Component::SetEnabled(bool enabled) {
   scene_->RefreshLive(*this);
 }
 
-// A template that built only partly (unresolved references) has logged those itself.
-NodeRef Scene::Instantiate(const Template& tmpl, NodeRef parent) {
-  std::string error;
-  NodeRef root = tmpl.Instantiate(*this, parent, &error);
-  if (root.IsNull()) {
-    log_->Error("content", error.empty() ? std::string("a template could not be built") : error);
-  }
-  return root;
-}
-
 // --- the frame ---
 
 void Scene::RunStarts() {
@@ -464,8 +451,7 @@ void Scene::Tick(float seconds) {
   }
   RunStarts();
   RunUpdates(false);
-  tweens_->Advance(time_.DeltaTime(), false);
-  tweens_->Advance(time_.UnscaledDeltaTime(), true);
+  eachModule([](SceneModule& m) { m.AfterUpdate(); });
   RunUpdates(true);
   eachModule([](SceneModule& m) { m.LateFrame(); });
   eachModule([](SceneModule& m) { m.Render(); });

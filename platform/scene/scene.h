@@ -3,9 +3,9 @@
 //
 // One frame, Tick(seconds):
 //   modules' BeginFrame (input) -> fixed steps of 0.02 s (modules' FixedStep, then their
-//   AfterFixedStep: contact reports) -> Start of new components -> Update -> scaled and
-//   unscaled tweens and delayed calls -> LateUpdate -> modules' LateFrame (animation) ->
-//   modules' Render -> deferred destruction.
+//   AfterFixedStep: contact reports) -> Start of new components -> Update -> modules'
+//   AfterUpdate (scaled and unscaled tweens and delayed calls) -> LateUpdate -> modules'
+//   LateFrame (animation) -> modules' Render -> deferred destruction.
 #pragma once
 
 #include <cstdint>
@@ -31,17 +31,17 @@ class Log;
 class Prefs;
 class Random;
 class Social;
-class Template;
-class Tweens;
 
-// An engine service that takes part in the frame: physics, navigation, input, animation,
-// rendering. Modules run their phases in the order they were added.
+// An engine service that takes part in the frame: physics, navigation, input, tweens,
+// animation, rendering. Modules run their phases in the order they were added; each is made
+// on first use by its own `Of(scene)`, so a new service adds nothing to the frame loop.
 class SceneModule {
  public:
   virtual ~SceneModule() = default;
   virtual void BeginFrame() {}
   virtual void FixedStep(float /*dt*/) {}
   virtual void AfterFixedStep() {}
+  virtual void AfterUpdate() {}
   virtual void LateFrame() {}
   virtual void Render() {}
 };
@@ -113,10 +113,6 @@ class Scene {
   Component& AttachComponent(NodeRef node, std::unique_ptr<Component> component);
   void AwakeComponents(std::span<Component* const> components);
 
-  // Builds a copy of a template's node tree under `parent`; returns its root, or null when
-  // the template cannot be built (the reason goes to the log).
-  NodeRef Instantiate(const Template& tmpl, NodeRef parent = {});
-
   // --- the frame ---
   void Tick(float seconds);
   bool InTick() const { return inTick_; }
@@ -138,7 +134,6 @@ class Scene {
   // --- services ---
   Time& time() { return time_; }
   const Time& time() const { return time_; }
-  Tweens& tweens() const { return *tweens_; }
   Log& log() const { return *log_; }
   Random& random() const { return *random_; }
   Prefs& prefs() const { return *prefs_; }
@@ -189,7 +184,6 @@ class Scene {
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Analytics> analytics_;
   std::unique_ptr<Social> social_;
-  std::unique_ptr<Tweens> tweens_;
   Events events_;
   std::vector<std::pair<std::type_index, std::unique_ptr<SceneModule>>> modules_;
 

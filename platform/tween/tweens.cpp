@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 #include <utility>
 
 #include <tweeny/easing.h>
@@ -21,6 +22,16 @@ namespace {
 constexpr double kEndSlack = 1e-5;
 
 }  // namespace
+
+Tweens& Tweens::Of(Scene& scene) {
+  if (Tweens* tweens = scene.module<Tweens>()) return *tweens;
+  return scene.AddModule(std::make_unique<Tweens>(scene));
+}
+
+void Tweens::AfterUpdate() {
+  Advance(scene_.time().DeltaTime(), false);
+  Advance(scene_.time().UnscaledDeltaTime(), true);
+}
 
 float ApplyEase(Ease ease, float t) {
   if (!(t > 0.0f)) return 0.0f;  // NaN too

@@ -1,5 +1,5 @@
-// Value animations of nodes and delayed calls, advanced by the scene once a frame after
-// Update, on scaled or unscaled time. A tween captures its start value when it starts
+// Value animations of nodes and delayed calls, advanced once a frame after Update (the scene's
+// AfterUpdate phase), on scaled or unscaled time. A tween captures its start value when it starts
 // (after its delay), ends exactly on its target, then runs its completion. Killing it stops
 // it where it is and its completion never runs. A tween whose node is destroyed stops
 // silently.
@@ -11,11 +11,11 @@
 
 #include "platform/scene/handles.h"
 #include "platform/scene/math.h"
+#include "platform/scene/scene.h"
 
 namespace ink {
 
 class Node;
-class Scene;
 
 enum class Ease { Linear = 0, OutQuad = 1, InOutSine = 2, OutCirc = 3 };
 
@@ -37,8 +37,11 @@ struct TweenHandle {
   friend bool operator==(const TweenHandle&, const TweenHandle&) = default;
 };
 
-class Tweens {
+class Tweens : public SceneModule {
  public:
+  // The scene's tweens, added on first use.
+  static Tweens& Of(Scene& scene);
+
   explicit Tweens(Scene& scene) : scene_(scene) {}
 
   // Each start call returns a null handle and starts nothing when the node is already gone.
@@ -65,7 +68,9 @@ class Tweens {
   bool IsActive(TweenHandle handle) const;
   size_t ActiveCount() const { return activeCount_; }
 
-  // Advances every tween of the given clock by dt seconds; called by the scene.
+  // Advances the scaled tweens by the frame's scaled time, then the unscaled ones.
+  void AfterUpdate() override;
+  // Advances every tween of the given clock by dt seconds.
   // Completions may start and kill tweens freely. A tween started during a pass first
   // advances in the next pass (so one started by a scaled completion already moves in the
   // same frame's unscaled pass).

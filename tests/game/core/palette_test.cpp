@@ -45,7 +45,7 @@ TEST_F(PaletteTest, EntriesReadByColourNameWithSharedMaterials) {
                 "cameraColor": "#102030"}}}]})");
   auto tmpl = Load("palette");
   ASSERT_TRUE(tmpl);
-  auto* holder = At<PaletteHolder>(scene.Instantiate(*tmpl));
+  auto* holder = At<PaletteHolder>(Instantiate(scene, *tmpl));
   ASSERT_TRUE(holder);
   EXPECT_EQ(holder->state, UnitState::JoinedAtStart);
   ASSERT_EQ(holder->infoCollection.count(ColorState::GREEN), 1u);

@@ -173,7 +173,7 @@ TEST_F(EnemyTest, ARestartStopsTheRisingAngelAndItsEndNeverRuns) {
   soldier.Reset();
   EXPECT_FALSE(angel.ActiveSelf());
   EXPECT_EQ(angel.LocalPosition(), start);
-  EXPECT_FALSE(scene.tweens().IsActive(firstRise));
+  EXPECT_FALSE(Tweens::Of(scene).IsActive(firstRise));
   Run(0.5f);
   EXPECT_EQ(angel.LocalPosition(), start);
 

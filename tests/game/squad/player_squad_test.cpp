@@ -167,7 +167,7 @@ TEST_F(PlayerSquadTest, ARunLastsItsDistanceOverTheSpeedOfItsKindOfStop) {
     if (c.turns) {
       EXPECT_FALSE(squad->isWallChecking);
     }
-    EXPECT_EQ(scene.tweens().IsActive(squad->rotateTween), c.turns);
+    EXPECT_EQ(Tweens::Of(scene).IsActive(squad->rotateTween), c.turns);
 
     Frames(c.frames / 2);
     EXPECT_NEAR(Where().x, 3.6f, 1e-3f) << "a linear move";
@@ -205,8 +205,8 @@ TEST_F(PlayerSquadTest, AnUnpaintedWallDetectsTheSquadOnceWhenItsCountdownLandsO
   EXPECT_EQ(squad->squadState, UnitState::Detected);
   EXPECT_EQ(U(0).curState, UnitState::Detected);
   EXPECT_FALSE(squad->isWallChecking);
-  EXPECT_FALSE(scene.tweens().IsActive(squad->runTween));
-  EXPECT_FALSE(scene.tweens().IsActive(squad->rotateTween));
+  EXPECT_FALSE(Tweens::Of(scene).IsActive(squad->runTween));
+  EXPECT_FALSE(Tweens::Of(scene).IsActive(squad->rotateTween));
 
   // The slide was stopped where it was, and the route goes no further.
   const Vec3 stopped = Where();
@@ -266,7 +266,7 @@ TEST_F(PlayerSquadTest, AnEmptySquadWaitsIdleUntilItsFirstRecruitTakesItsSlot) {
   EXPECT_EQ(nextCalls, 1);
   EXPECT_EQ(squad->squadState, UnitState::Moving);
   EXPECT_EQ(recruit.curState, UnitState::Moving);
-  EXPECT_TRUE(scene.tweens().IsActive(squad->runTween));
+  EXPECT_TRUE(Tweens::Of(scene).IsActive(squad->runTween));
 }
 
 TEST_F(PlayerSquadTest, MembersThatStartJoinedReportAStartAtEveryResetButStayPut) {
@@ -288,7 +288,7 @@ TEST_F(PlayerSquadTest, MembersThatStartJoinedReportAStartAtEveryResetButStayPut
   EXPECT_EQ(Where(), kStart);
   EXPECT_EQ(nextCalls, 0);
   EXPECT_EQ(squad->squadState, UnitState::Idle);
-  EXPECT_FALSE(scene.tweens().IsActive(squad->runTween));
+  EXPECT_FALSE(Tweens::Of(scene).IsActive(squad->runTween));
 
   squad->StartMove();
   EXPECT_EQ(startMoves, 3);
@@ -394,14 +394,14 @@ TEST_F(PlayerSquadTest, MembersDyingOnBareGroundReportOneLossWithTheLastDeath) {
   EXPECT_EQ(squad->squad.size(), 1u);
   EXPECT_FLOAT_EQ(painter->radiusDistance, RadiusFor(1));
   EXPECT_TRUE(outcomes.empty());
-  EXPECT_TRUE(scene.tweens().IsActive(squad->runTween));
+  EXPECT_TRUE(Tweens::Of(scene).IsActive(squad->runTween));
 
   Run(0.5f);
   EXPECT_TRUE(U(1).isDead);
   EXPECT_TRUE(squad->squad.empty());
   EXPECT_EQ(outcomes, std::vector<WinType>{WinType::Lose});
   EXPECT_FLOAT_EQ(painter->radiusDistance, RadiusFor(0));
-  EXPECT_FALSE(scene.tweens().IsActive(squad->runTween)) << "the run stops with the squad";
+  EXPECT_FALSE(Tweens::Of(scene).IsActive(squad->runTween)) << "the run stops with the squad";
   const Vec3 stopped = Where();
   Run(1.0f);
   EXPECT_EQ(outcomes.size(), 1u);

@@ -55,10 +55,10 @@ TEST_F(StartPanelTest, ALevelLoadOrANewExtraTextTakesOverFromThePendingHide) {
     if (reload) {
       ui->OnLevelLoad(1);
       EXPECT_FALSE(Shown("Tutorial/Extra"));
-      EXPECT_FALSE(scene.tweens().IsActive(old));
+      EXPECT_FALSE(Tweens::Of(scene).IsActive(old));
     }
     ui->ShowTutorial(TutorialType::ExtraText, 1);
-    EXPECT_FALSE(scene.tweens().IsActive(old));
+    EXPECT_FALSE(Tweens::Of(scene).IsActive(old));
     Run(1.0f);  // past the old timer's end
     EXPECT_TRUE(Shown("Tutorial/Extra"));
     EXPECT_EQ(TextOf("Tutorial/Extra"), "KEEP GOING!");

@@ -188,7 +188,7 @@ TEST_F(UiManagerTest, ALevelLoadWipesAnOutcomeShownOrStillToCome) {
     ASSERT_TRUE(Shown(o.panel));
     ASSERT_LT(ScaleOf(o.panel), 1.0f);
     ui->OnLevelLoad(1);
-    EXPECT_EQ(scene.tweens().ActiveCount(), 0u) << "nothing of the last level still runs";
+    EXPECT_EQ(Tweens::Of(scene).ActiveCount(), 0u) << "nothing of the last level still runs";
     EXPECT_FALSE(Shown("Win"));
     EXPECT_FALSE(Shown("Lose"));
     EXPECT_FALSE(Shown("Detected"));
@@ -200,7 +200,7 @@ TEST_F(UiManagerTest, ALevelLoadWipesAnOutcomeShownOrStillToCome) {
     Run(o.delay - 0.5f);
     opened.clear();
     ui->OnLevelLoad(2);
-    EXPECT_EQ(scene.tweens().ActiveCount(), 0u);
+    EXPECT_EQ(Tweens::Of(scene).ActiveCount(), 0u);
     Run(o.delay + 1.0f);
     EXPECT_FALSE(Shown("Win"));
     EXPECT_FALSE(Shown("Lose"));

@@ -57,7 +57,7 @@ class ShippedContentFixture : public ::testing::Test {
     Result<Asset<Template>> loaded = content.LoadTemplate("characters/humanoid");
     EXPECT_TRUE(loaded.Ok()) << loaded.Error();
     if (!loaded) return {};
-    return scene.Instantiate(*loaded.Value(), parent);
+    return Instantiate(scene, *loaded.Value(), parent);
   }
 
   Node& At(NodeRef root, const std::string& path) {

@@ -40,7 +40,7 @@ class AnimatorTest : public ContentFixture {
                    {"name": "Lift", "clip": "asset:clips/lift"}]}],
         "children": [{"name": "Arm", "rotation": [0, -10, 0]},
                      {"name": "Leg", "position": [0, 1, 0]}]})");
-    rig = scene.Instantiate(*Load(name));
+    rig = Instantiate(scene, *Load(name));
     return *At<Animator>(rig);
   }
 
@@ -190,7 +190,7 @@ TEST_F(AnimatorTest, StatesWithoutAClipOrWithATakenNameWarnWhenBound) {
       "states": [{"name": "Swing", "clip": "asset:clips/swing"}, {"name": "Empty"},
                  {"name": "Swing", "clip": "asset:clips/once"}]}], "children": [{"name": "Arm"}]})");
   LogCapture logged(scene.log());
-  rig = scene.Instantiate(*Load("odd"));
+  rig = Instantiate(scene, *Load("odd"));
   Run(0.25f);
   EXPECT_EQ(logged.Count(LogLevel::Warning,
                          R"(Animator on /Rig: state "Empty" has no clip (it holds the rest pose))"),
@@ -212,7 +212,7 @@ TEST_F(AnimatorTest, TracksOfMissingBonesWarnAndTheRestStillPlays) {
   Write("tailed.json", R"({"name": "Rig", "components": [{"type": "Animator", "crossFade": 0,
       "states": [{"name": "Wag", "clip": "asset:clips/tail"}]}], "children": [{"name": "Arm"}]})");
   LogCapture logged(scene.log());
-  rig = scene.Instantiate(*Load("tailed"));
+  rig = Instantiate(scene, *Load("tailed"));
   Run(0.5f);
   EXPECT_EQ(
       logged.Count(LogLevel::Warning,

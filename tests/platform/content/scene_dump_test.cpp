@@ -24,7 +24,7 @@ TEST_F(SceneDump, WritesNodesAndDeclaredFields) {
                   "components": [{"type": "Marker", "id": "m", "value": 5, "enabled": false}]}]})");
   Asset<Template> level = Load("level");
   ASSERT_TRUE(level);
-  scene.Instantiate(*level);
+  Instantiate(scene, *level);
 
   json dump = json::parse(DumpScene(scene, &content.assets()));
   EXPECT_EQ(dump["nodeCount"], 2);

@@ -19,8 +19,8 @@ TEST_F(TemplateInstantiate, EachCopysReferencesPointIntoThatCopy) {
   Write("wall.json", kWall);
   Asset<Template> wall = Load("wall");
   ASSERT_TRUE(wall);
-  NodeRef first = scene.Instantiate(*wall);
-  NodeRef second = scene.Instantiate(*wall);
+  NodeRef first = Instantiate(scene, *wall);
+  NodeRef second = Instantiate(scene, *wall);
 
   for (NodeRef root : {first, second}) {
     auto* e = At<Everything>(root);
@@ -56,7 +56,7 @@ TEST_F(TemplateInstantiate, NestedInstanceTakesOverridesAndKeepsItsOwnIds) {
   Asset<Template> level = Load("level");
   ASSERT_TRUE(level);
   EXPECT_EQ(level->NodeCount(), 6u);
-  NodeRef root = scene.Instantiate(*level);
+  NodeRef root = Instantiate(scene, *level);
   ASSERT_FALSE(root.IsNull());
 
   Node& unit1 = *scene.Get(scene.Get(root)->Find("Unit1"));
@@ -162,7 +162,7 @@ TEST_F(TemplateInstantiate, NodesGetTheirPropertiesAndComponentsWakeAfterAllFiel
   Asset<Template> t = Load("t");
   ASSERT_TRUE(t);
   NodeRef parent = scene.CreateNode("Parent");
-  NodeRef root = scene.Instantiate(*t, parent);
+  NodeRef root = Instantiate(scene, *t, parent);
   ASSERT_EQ(scene.Get(root)->Parent(), parent);
 
   auto* rootComponent = At<Everything>(root);
@@ -211,7 +211,7 @@ TEST_F(TemplateInstantiate, ValueFormats) {
     "stats": [{"count": -4}], "weights": {"Green": 0.25}}]})");
   Asset<Template> v = Load("v");
   ASSERT_TRUE(v);
-  auto* e = At<Everything>(scene.Instantiate(*v));
+  auto* e = At<Everything>(Instantiate(scene, *v));
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->flag);
   EXPECT_EQ(e->count, 3);
@@ -237,7 +237,7 @@ TEST_F(TemplateInstantiate, ValueFormats) {
       R"({"name": "W", "components": [{"type": "Everything", "turn": [0, 90, 0], "tint": [0.5, 0.5, 0.5], "hue": "Green"}]})");
   Asset<Template> w = Load("w");
   ASSERT_TRUE(w);
-  auto* f = At<Everything>(scene.Instantiate(*w));
+  auto* f = At<Everything>(Instantiate(scene, *w));
   EXPECT_LT(Angle(f->turn, Euler(0, 90, 0)), 1e-3f);
   EXPECT_EQ(f->tint, (Rgba{0.5f, 0.5f, 0.5f, 1.0f}));
   EXPECT_EQ(f->hue, Hue::Green);

@@ -89,7 +89,7 @@ TEST_F(BrushTest, BrushInAComponentLoadsClampedAndIsDumped) {
     "brush": {"texture": "splat3", "scale": 4, "rotationAngle": 90, "color": "#00FF00"}}]})");
   Asset<Template> painter = Load("painter");
   ASSERT_TRUE(painter);
-  auto* holder = At<BrushHolder>(scene.Instantiate(*painter));
+  auto* holder = At<BrushHolder>(Instantiate(scene, *painter));
   ASSERT_NE(holder, nullptr);
   EXPECT_EQ(holder->brush.texture, "splat3");
   EXPECT_EQ(holder->brush.scale, 1.0f);
@@ -120,7 +120,7 @@ TEST_F(BrushTest, FloorCanvasLoadsFromATemplateAndPaints) {
     {"type": "FloorCanvas", "resolution": 256, "unpaintedColor": "#808080", "erase": false}]})");
   Asset<Template> floor = Load("floor");
   ASSERT_TRUE(floor);
-  auto* canvas = At<FloorCanvas>(scene.Instantiate(*floor));
+  auto* canvas = At<FloorCanvas>(Instantiate(scene, *floor));
   ASSERT_NE(canvas, nullptr);
   ASSERT_NE(canvas->Image(), nullptr);
   EXPECT_EQ(canvas->Image()->Width(), 256);

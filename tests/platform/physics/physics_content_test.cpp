@@ -45,7 +45,7 @@ TEST_F(PhysicsContent, AFloorAndARagdollFromAFileCollideAndJoin) {
   Write("yard.json", kYard);
   Asset<Template> yard = Load("yard");
   ASSERT_TRUE(yard);
-  NodeRef root = scene.Instantiate(*yard);
+  NodeRef root = Instantiate(scene, *yard);
   auto* thigh = At<ConeTwistJoint>(root, "Pelvis/Thigh");
   auto* pelvis = At<RigidBody>(root, "Pelvis");
   ASSERT_TRUE(thigh && pelvis);

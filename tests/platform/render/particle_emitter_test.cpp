@@ -240,7 +240,7 @@ TEST_F(EffectTemplateTest, ShippedEffectsLoadAndPlay) {
     SCOPED_TRACE(name);
     Result<Asset<Template>> effect = shipped.LoadTemplate(std::string("effects/") + name);
     ASSERT_TRUE(effect.Ok()) << effect.Error();
-    NodeRef root = scene.Instantiate(*effect.Value());
+    NodeRef root = Instantiate(scene, *effect.Value());
     std::vector<ParticleEmitter*> emitters;
     scene.Get(root)->GetComponentsInChildren(emitters);
     ASSERT_FALSE(emitters.empty());

@@ -85,10 +85,10 @@ TEST(TimeTest, TimeScaleAppliesToScaledClocksOnly) {
 TEST(TimeTest, PausedGameStillRunsUnscaledDelayedCalls) {
   Scene scene(test::QuietOptions());
   bool scaledFired = false, unscaledFired = false;
-  scene.tweens().DelayedCall(0.5f, [&] { scaledFired = true; });
+  Tweens::Of(scene).DelayedCall(0.5f, [&] { scaledFired = true; });
   TweenOptions unscaled;
   unscaled.unscaled = true;
-  scene.tweens().DelayedCall(
+  Tweens::Of(scene).DelayedCall(
       0.5f, [&] { unscaledFired = true; }, unscaled);
   scene.time().SetTimeScale(0.0f);
   for (int i = 0; i < 60; ++i) scene.Tick(1.0f / 60.0f);

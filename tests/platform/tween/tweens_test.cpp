@@ -45,7 +45,7 @@ TweenOptions Delayed(float delay, TweenOptions options) {
 
 class TweensTest : public ::testing::Test {
  protected:
-  Tweens& tweens() { return scene_.tweens(); }
+  Tweens& tweens() { return Tweens::Of(scene_); }
   Node& N(NodeRef ref) { return *scene_.Get(ref); }
   NodeRef NodeAt(Vec3 position, NodeRef parent = {}) {
     NodeRef ref = scene_.CreateNode("n", parent);

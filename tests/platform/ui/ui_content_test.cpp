@@ -62,7 +62,7 @@ TEST_F(UiContent, ALayoutFileBuildsLaysOutAndDraws) {
                                      "alignment": "MiddleCenter", "raycastTarget": false}]}]}]})");
   Asset<Template> ui = Load("ui");
   ASSERT_TRUE(ui);
-  NodeRef root = scene.Instantiate(*ui);
+  NodeRef root = Instantiate(scene, *ui);
   Button* next = At<Button>(root, "Next");
   ASSERT_TRUE(next);
   int clicks = 0;
@@ -99,7 +99,7 @@ TEST_F(UiContent, AClickRunsTheActionsItsFileNamesInOrderAndReportsUnknownOnes) 
   LogCapture logged(scene.log());
   Asset<Template> ui = Load("buttons");
   ASSERT_TRUE(ui);
-  NodeRef root = scene.Instantiate(*ui);
+  NodeRef root = Instantiate(scene, *ui);
   ASSERT_EQ(logged.Lines().size(), 1u);
   EXPECT_EQ(logged.Lines()[0].level, LogLevel::Error);
   EXPECT_NE(logged.Lines()[0].text.find(
@@ -125,7 +125,7 @@ TEST_F(UiContent, ACameraCanvasBuiltWithItsCameraIsPlacedInFrontOfIt) {
   LogCapture logged(scene.log());
   Asset<Template> view = Load("view");
   ASSERT_TRUE(view);
-  NodeRef root = scene.Instantiate(*view);
+  NodeRef root = Instantiate(scene, *view);
   scene.Tick(1.0f / 60.0f);
   EXPECT_TRUE(logged.Lines().empty()) << logged.Lines()[0].text;
   Vec3 marker = scene.Get(scene.Get(root)->Find("Aim/Marker"))->Position();
