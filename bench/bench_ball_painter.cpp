@@ -75,7 +75,7 @@ void BM_PaintSplash(benchmark::State& state) {
     float x = -4.0f + float(i % 9), z = 11.0f + float((i / 9) % 9) * 0.9f;
     ++i;
     level.ball->node().SetPosition({x, 0.2f, z - 0.1f});
-    level.painter->Paint(*level.ball, dir, level.floors[1]);
+    level.painter->Paint(level.ball->node().Position(), dir, level.floors[1]);
   }
   // Both stay 0 when every splash lands and paints.
   state.counters["failed"] = log.Count("Failed to paint.");

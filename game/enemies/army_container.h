@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "game/enemies/army.h"
-#include "platform/scene/component.h"
+#include "game/walls/stop_army.h"
 
 namespace ink {
 
-class ArmyContainer : public Component {
+class ArmyContainer : public StopArmy {
   INK_COMPONENT(ArmyContainer)
  public:
   std::vector<Ref<Army>> army;
@@ -19,14 +19,14 @@ class ArmyContainer : public Component {
   void Fields(FieldVisitor& v) override;
 
   // At every level start, by the owning stop: hides the container and readies its soldiers.
-  void Init(Ref<PlayerSquad> target, const ColorInfo& info, Ref<Finish> finish);
+  void Init(Ref<PlayerSquad> target, const ColorInfo& info, Ref<Finish> finish) override;
   // The squad has reached the owning stop.
-  void StartMove();
+  void StartMove() override;
   void AppiarArmy();
   // Every soldier of every group, in order, the dead included; a new list on every call.
-  std::vector<Ref<Enemy>> GetAllEnemies() const;
+  std::vector<Ref<Enemy>> GetAllEnemies() const override;
   // On a restart: soldiers back where they started, container hidden.
-  void Reset();
+  void Reset() override;
 
   // Authoring helpers; the level flow does not use them.
   void SetLookRotation();

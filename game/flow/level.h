@@ -13,7 +13,7 @@
 #include "game/core/types.h"
 #include "game/flow/level_enviroment.h"
 #include "game/flow/level_info.h"
-#include "game/flow/session_info.h"
+#include "game/core/session_info.h"
 #include "game/walls/finish.h"
 #include "platform/nav/nav_mesh_data.h"
 #include "platform/nav/nav_surface.h"

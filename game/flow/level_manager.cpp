@@ -109,7 +109,7 @@ void LevelManager::Init() {
 
   Ref<BallPainter> paint = painter;
   Bullet::GroundHitCallback onGroundHit = [&s, paint](Bullet& ball, Vec3 dir, NodeRef hit) {
-    if (BallPainter* p = s.Get(paint)) p->Paint(ball, dir, hit);
+    if (BallPainter* p = s.Get(paint)) p->Paint(ball.node().Position(), dir, hit);
   };
   Bullet::WallHitCallback onWallHit = call(&LevelManager::OnWallHit);
   Ref<ParticlePool> splashes = splashPool;

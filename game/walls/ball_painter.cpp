@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "game/cannon/bullet.h"
 #include "platform/content/file_access.h"
 #include "platform/paint/brush_mask.h"
 #include "platform/paint/floor_canvas.h"
@@ -193,7 +192,7 @@ void BallPainter::PaintCell(int XCell, int ZCell) {
   if (cell == 0) cell = 1;
 }
 
-void BallPainter::Paint(Bullet& from, Vec3 dir, NodeRef hitObject) {
+void BallPainter::Paint(Vec3 from, Vec3 dir, NodeRef hitObject) {
   const Ref<FloorCanvas>* floor = floors.Find(hitObject);
   Node* floorNode = scene().Get(hitObject);
   if (!floor || !floorNode) return;
@@ -204,8 +203,8 @@ void BallPainter::Paint(Bullet& from, Vec3 dir, NodeRef hitObject) {
   brush.rotationAngle = float(scene().random().Range(0, kAngleCount));
   float length = glm::length(dir);
   if (!(length > 0.0f)) return;
-  std::optional<RaycastHit> hit = Physics::Of(scene()).Raycast(
-      from.node().Position(), dir / length, Physics::kUnlimited, uint32_t(layermask));
+  std::optional<RaycastHit> hit =
+      Physics::Of(scene()).Raycast(from, dir / length, Physics::kUnlimited, uint32_t(layermask));
   if (!hit) return;
   // The floor the ball touched takes the paint, even when the ray's first hit is another body.
   CheckMatrix(hit->point);

@@ -23,7 +23,6 @@
 
 namespace ink {
 
-class Bullet;
 class FloorCanvas;
 struct RaycastHit;
 
@@ -81,10 +80,11 @@ class BallPainter : public Component {
   void ChangeRadius(int count);
   // True when the cell under `pose` is painted.
   bool CheckPlayer(Vec3 pose) const;
-  // The ground-hit report of every paint ball. Only hits on registered floors paint: a ray
-  // from the ball along `dir` finds the impact, which marks the grid and then the texture.
+  // The ground-hit report of every paint ball, from where the ball was when it touched
+  // `hitObject` and the vector it was launched with. Only hits on registered floors paint: a
+  // ray from `from` along `dir` finds the impact, which marks the grid and then the texture.
   // By texture coordinate (DirectUV), a hit that carries none is a failed paint.
-  void Paint(Bullet& from, Vec3 dir, NodeRef hitObject);
+  void Paint(Vec3 from, Vec3 dir, NodeRef hitObject);
 
   // The grid for the current floors, all bare. Its origin is read from StartBound here.
   void CreateGroundMatrix();

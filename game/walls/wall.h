@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/flow/session_info.h"
+#include "game/core/session_info.h"
 #include "game/walls/wall_way_point.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_emitter.h"

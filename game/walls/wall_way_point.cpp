@@ -1,6 +1,5 @@
 #include "game/walls/wall_way_point.h"
 
-#include "game/enemies/army_container.h"
 #include "game/walls/wall.h"
 #include "platform/scene/scene.h"
 
@@ -22,21 +21,21 @@ void WallWayPoint::Init(int32_t index_, bool isSingle_, const SessionInfo& info,
   index = index_;
   isSingle = isSingle_;
   onArmyAppear = info.onArmyAppear;
-  if (ArmyContainer* container = scene().Get(army)) {
+  if (StopArmy* container = scene().Get(army)) {
     container->Init(info.player, info.disolveState, info.finish);
   }
 }
 
 // A stop without an enemy army releases nothing.
 void WallWayPoint::OnWayPointCome() {
-  ArmyContainer* container = scene().Get(army);
+  StopArmy* container = scene().Get(army);
   if (!container) return;
   container->StartMove();
   if (onArmyAppear) onArmyAppear(container->GetAllEnemies());
 }
 
 void WallWayPoint::Reset() {
-  if (ArmyContainer* container = scene().Get(army)) container->Reset();
+  if (StopArmy* container = scene().Get(army)) container->Reset();
 }
 
 }  // namespace ink

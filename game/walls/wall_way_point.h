@@ -3,12 +3,12 @@
 // that appear when the squad arrives.
 #pragma once
 
-#include "game/flow/session_info.h"
+#include "game/core/session_info.h"
+#include "game/walls/stop_army.h"
 #include "platform/scene/component.h"
 
 namespace ink {
 
-class ArmyContainer;
 class Wall;
 
 class WallWayPoint : public Component {
@@ -16,9 +16,9 @@ class WallWayPoint : public Component {
  public:
   bool isFinish = false;  // only the level's Finish
   float timedelayTime = 0.0f;
-  int32_t index = 0;        // position in the owning wall's stops
-  bool isSingle = false;    // the owning wall has this one stop only
-  Ref<ArmyContainer> army;  // optional: the enemies released here
+  int32_t index = 0;      // position in the owning wall's stops
+  bool isSingle = false;  // the owning wall has this one stop only
+  Ref<StopArmy> army;     // optional: the enemies released here
   ArmyAppearCallback onArmyAppear;
   Ref<Wall> wall;
 

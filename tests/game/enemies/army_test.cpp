@@ -79,7 +79,7 @@ TEST_F(ArmyTest, AStopReleasesItsArmyWhenReachedAndARestartPutsItBack) {
       [&](const std::vector<Ref<Enemy>>& enemies) { appeared.push_back(enemies); },
       Scene::RefTo(*finish));
   stop.Init(0, true, info, {});
-  ArmyContainer& container = *scene.Get(stop.army);
+  StopArmy& container = *scene.Get(stop.army);
   const std::vector<Ref<Enemy>> soldiers = container.GetAllEnemies();
   ASSERT_EQ(soldiers.size(), 5u);
   const std::vector<Vec3> start = Positions(soldiers);

@@ -59,7 +59,7 @@ class BallPainterTest : public GameFixture {
   // The ball a little above the floor, having been launched forward and down.
   void HitFloorAt(Vec3 point, int floor, Vec3 dir = {0.0f, -2.0f, 1.0f}) {
     ball->node().SetPosition(point - glm::normalize(dir) * 0.2f);
-    painter->Paint(*ball, dir * 40.0f, FloorNode(floor));
+    painter->Paint(ball->node().Position(), dir * 40.0f, FloorNode(floor));
   }
 
   static constexpr Rgba kPaint{0.1f, 0.9f, 0.2f, 1.0f};
@@ -203,7 +203,7 @@ TEST_F(BallPainterTest, BallLandingOnAFloorPaintsItThroughItsGroundReport) {
   auto home = [](AutoDestructable& object) { object.node().SetActive(false); };
   ball->InitBullet(home, {}, [&](Bullet& from, Vec3 dir, NodeRef node) {
     ++reports;
-    painter->Paint(from, dir, node);
+    painter->Paint(from.node().Position(), dir, node);
   });
   std::vector<uint8_t> before = Pixels(0);
   ball->node().SetPosition({1.0f, 1.5f, 3.0f});
@@ -244,10 +244,11 @@ TEST_F(BallPainterTest, HitsThatMustNotPaintLeaveGridAndTextureAlone) {
   LogCapture capture(scene.log());
 
   ball->node().SetPosition({0.0f, 1.0f, 7.6f});
-  painter->Paint(*ball, {0.0f, 0.0f, 40.0f}, wall);  // a wall is no floor
+  painter->Paint(ball->node().Position(), {0.0f, 0.0f, 40.0f}, wall);  // a wall is no floor
   ball->node().SetPosition({0.0f, 0.2f, 5.0f});
-  painter->Paint(*ball, {0.0f, 40.0f, 10.0f}, FloorNode(0));  // launched upward: ray misses
-  painter->Paint(*ball, {0.0f, 0.0f, 0.0f}, FloorNode(0));    // no direction at all
+  painter->Paint(ball->node().Position(), {0.0f, 40.0f, 10.0f},
+                 FloorNode(0));  // launched upward: ray misses
+  painter->Paint(ball->node().Position(), {0.0f, 0.0f, 0.0f}, FloorNode(0));  // no direction at all
   EXPECT_EQ(Painted(), 0);
   EXPECT_EQ(Pixels(0), before);
   EXPECT_TRUE(capture.Lines().empty());
@@ -272,7 +273,7 @@ TEST_F(BallPainterTest, FailedPaintIsLoggedAndTheGridIsStillMarked) {
     LogCapture capture(scene.log());
     std::vector<uint8_t> before = Pixels(0);
     ball->node().SetPosition({0.0f, 1.5f, 5.0f});
-    painter->Paint(*ball, {0.0f, -40.0f, 0.0f}, FloorNode(0));
+    painter->Paint(ball->node().Position(), {0.0f, -40.0f, 0.0f}, FloorNode(0));
     EXPECT_EQ(Pixels(0) != before, c.paints);
     EXPECT_EQ(capture.Count(LogLevel::Error, "Failed to paint."), c.paints ? 0 : 1);
     EXPECT_TRUE(painter->CheckPlayer({0.0f, 0.0f, 5.0f}));
@@ -305,7 +306,7 @@ TEST_F(BallPainterTest, DirectUvWantsAMeshColliderOnTheFloor) {
                                 image.Pixels() + image.Width() * image.Height() * 4);
     LogCapture capture(scene.log());
     ball->node().SetPosition({1.0f, 0.3f, 44.0f});
-    painter->Paint(*ball, {0.0f, -40.0f, 10.0f}, floor);
+    painter->Paint(ball->node().Position(), {0.0f, -40.0f, 10.0f}, floor);
     std::vector<uint8_t> after(image.Pixels(), image.Pixels() + image.Width() * image.Height() * 4);
     EXPECT_EQ(after != before, c.paints);
     EXPECT_EQ(capture.Count(LogLevel::Warning, "MeshCollider"), c.warnings);
