@@ -12,17 +12,15 @@
 #include "platform/input/pointer_script.h"
 #include "platform/input/sdl_pointer.h"
 #include "platform/render/screen.h"
+#include "tests/support/quiet.h"
 
 namespace ink {
+
+using test::Quiet;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-SceneOptions Quiet() {
-  SceneOptions options;
-  options.logToStderr = false;
-  return options;
-}
 
 // "P" pressed, "H" held, "R" released, "-" none, one letter a flag that is set.
 std::string Flags(const Input& input) {

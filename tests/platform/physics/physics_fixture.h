@@ -15,8 +15,11 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/time.h"
+#include "tests/support/quiet.h"
 
 namespace ink {
+
+using test::Quiet;
 
 class ContactLog : public Component {
   INK_COMPONENT(ContactLog)
@@ -32,12 +35,6 @@ class ContactLog : public Component {
 
 class PhysicsFixture : public ::testing::Test {
  protected:
-  static SceneOptions Quiet() {
-    SceneOptions options;
-    options.logToStderr = false;
-    return options;
-  }
-
   Node& N(NodeRef ref) { return *scene_.Get(ref); }
   Physics& physics() { return Physics::Of(scene_); }
   void Steps(int count) {

@@ -13,17 +13,15 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "tests/platform/content/content_fixture.h"
+#include "tests/support/quiet.h"
 
 namespace ink {
+
+using test::Quiet;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-SceneOptions Quiet() {
-  SceneOptions options;
-  options.logToStderr = false;
-  return options;
-}
 
 class ParticleEmitterTest : public ::testing::Test {
  protected:

@@ -13,18 +13,17 @@
 
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "tests/support/quiet.h"
 
 namespace ink {
+
+using test::Quiet;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
 // GCC 12 warns on designated initializers that leave fields out, so options are built here.
-SceneOptions Quiet() {
-  SceneOptions options;
-  options.logToStderr = false;
-  return options;
-}
 TweenOptions Eased(Ease ease, std::function<void()> onComplete = {}) {
   TweenOptions options;
   options.ease = ease;
