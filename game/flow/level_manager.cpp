@@ -335,8 +335,8 @@ void LevelManager::SetColor() {
   }
 }
 
-void LevelManager::OnWallHit(NodeRef hitable) {
-  Ref<Wall>* ref = wallsCollection.Find(hitable);
+void LevelManager::OnWallHit(NodeRef hittable) {
+  Ref<Wall>* ref = wallsCollection.Find(hittable);
   Wall* wall = ref ? scene().Get(*ref) : nullptr;
   if (!wall) return;
   bool wasColored = wall->colored;

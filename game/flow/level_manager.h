@@ -77,7 +77,7 @@ class LevelManager : public Component {
   Ref<WallWayPoint> GetNextWallWaypoint();
   void DetectPlayer();
   void SetColor();
-  void OnWallHit(NodeRef hitable);
+  void OnWallHit(NodeRef hittable);
 
   // The battle watch.
   void ListenProgression();
