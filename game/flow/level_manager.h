@@ -2,7 +2,8 @@
 // and builds each level (the ordered templates first, then random ones), gives it its colour,
 // wires every subsystem to the others through callbacks, starts the level on the first tap,
 // takes the level's first outcome to the UI and moves on or replays. Its per-frame step also
-// runs the battle watch: the progress bar, and paint balls against enemies and bystanders.
+// runs the battle watch (battle_watch.cpp): the progress bar, and paint balls against enemies
+// and bystanders.
 #pragma once
 
 #include <memory>
