@@ -45,13 +45,13 @@ struct Level {
         scene.CreateNode("Painter"), [&](ink::BallPainter& p) {
           p.brushes = {"splat0", "splat1", "splat2", "splat3"};
           p.useMethodType = mode;
-          p.UpgradeDicreaseCoef = 4.0f;
-          p.dimention = 20;
+          p.UpgradeDecreaseCoef = 4.0f;
+          p.dimension = 20;
           p.StartBound = start;
           p.EndBound = end;
         });
     ink::ColorInfo info;
-    info.disolveColor = {0.1f, 0.9f, 0.2f, 1.0f};
+    info.dissolveColor = {0.1f, 0.9f, 0.2f, 1.0f};
     painter->InitOnLevel(info, canvases);
     painter->ChangeRadius(1);
     ball = &scene.AddComponent<ink::Bullet>(scene.CreateNode("Ball"));

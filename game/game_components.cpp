@@ -11,12 +11,12 @@
 #include "game/enemies/army.h"
 #include "game/enemies/army_container.h"
 #include "game/enemies/enemy.h"
-#include "game/squad/player_squad.h"
 #include "game/flow/die_cut_scene.h"
 #include "game/flow/level.h"
-#include "game/flow/level_enviroment.h"
+#include "game/flow/level_environment.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/start_zone.h"
+#include "game/squad/player_squad.h"
 #include "game/squad/player_unit.h"
 #include "game/ui/in_game_panel.h"
 #include "game/ui/start_panel.h"
@@ -35,7 +35,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   // The level flow: the manager, a level's root, its decoration, the start area, the cut-scene.
   registry.Register<LevelManager>();
   registry.Register<Level>();
-  registry.Register<LevelEnviroment>();
+  registry.Register<LevelEnvironment>();
   registry.Register<StartZone>();
   registry.Register<DieCutScene>();
   // Squad characters.

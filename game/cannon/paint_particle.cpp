@@ -15,7 +15,7 @@ void PaintParticle::Fields(FieldVisitor& v) {
 void PaintParticle::SetState(ColorInfo info) {
   colorInfo = std::move(info);
   for (Ref<ParticleEmitter> ref : ps) {
-    if (auto* emitter = scene().Get(ref)) emitter->SetStartColor(colorInfo.disolveColor);
+    if (auto* emitter = scene().Get(ref)) emitter->SetStartColor(colorInfo.dissolveColor);
   }
 }
 

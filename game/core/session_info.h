@@ -19,16 +19,16 @@ using ArmyAppearCallback = std::function<void(const std::vector<Ref<Enemy>>&)>;
 
 struct SessionInfo {
   ColorInfo colorLevelState;  // the wall's starting colour; none in the manager's record
-  ColorInfo disolveState;     // the level colour; none in the manager's record
+  ColorInfo dissolveState;    // the level colour; none in the manager's record
   Ref<PlayerSquad> player;
   ArmyAppearCallback onArmyAppear;
   Ref<Finish> finish;  // none in the manager's record
 
   SessionInfo() = default;
-  SessionInfo(ColorInfo colorLevelState, ColorInfo disolveState, Ref<PlayerSquad> player,
+  SessionInfo(ColorInfo colorLevelState, ColorInfo dissolveState, Ref<PlayerSquad> player,
               ArmyAppearCallback onArmyAppear, Ref<Finish> finish)
       : colorLevelState(std::move(colorLevelState)),
-        disolveState(std::move(disolveState)),
+        dissolveState(std::move(dissolveState)),
         player(player),
         onArmyAppear(std::move(onArmyAppear)),
         finish(finish) {}

@@ -75,7 +75,7 @@ std::string_view NameOf(E value) {
 struct ColorInfo {
   Asset<Material> colorMat;  // squad members, paint balls, painted walls, start zone, finish
   ColorState color = ColorState::NONE;
-  Rgba disolveColor;  // splash particles, a painted wall's glow, the ground brush
+  Rgba dissolveColor;  // splash particles, a painted wall's glow, the ground brush
   Asset<Material> groundMaterial;
   Asset<Material> fogMaterial;         // scenery renderers, slot 0
   Asset<Material> WindowsfogMaterial;  // scenery renderers, slot 1
@@ -84,7 +84,7 @@ struct ColorInfo {
   void Fields(FieldVisitor& v) {
     v("colorMat", colorMat);
     v("color", color);
-    v("disolveColor", disolveColor);
+    v("disolveColor", dissolveColor);
     v("groundMaterial", groundMaterial);
     v("fogMaterial", fogMaterial);
     v("WindowsfogMaterial", WindowsfogMaterial);

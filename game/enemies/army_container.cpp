@@ -25,10 +25,10 @@ void ArmyContainer::Init(Ref<PlayerSquad> target_, const ColorInfo& info, Ref<Fi
 }
 
 void ArmyContainer::StartMove() {
-  AppiarArmy();
+  AppearArmy();
 }
 
-void ArmyContainer::AppiarArmy() {
+void ArmyContainer::AppearArmy() {
   // Shown first: a soldier's agent joins the crowd only while its node is active.
   node().SetActive(true);
   ForEach([](Army& group) { group.StartMoveArmy(); });

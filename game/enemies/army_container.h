@@ -22,7 +22,7 @@ class ArmyContainer : public StopArmy {
   void Init(Ref<PlayerSquad> target, const ColorInfo& info, Ref<Finish> finish) override;
   // The squad has reached the owning stop.
   void StartMove() override;
-  void AppiarArmy();
+  void AppearArmy();
   // Every soldier of every group, in order, the dead included; a new list on every call.
   std::vector<Ref<Enemy>> GetAllEnemies() const override;
   // On a restart: soldiers back where they started, container hidden.

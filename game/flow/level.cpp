@@ -31,7 +31,7 @@ void Level::Fields(FieldVisitor& v) {
 LevelInfo Level::Init(const std::vector<int32_t>& randState, const Palette& infoCollection,
                       const SessionInfo& info, std::function<void()> onEnemyFinish) {
   Scene& s = scene();
-  if (LevelEnviroment* env = s.Get(levelEnv)) env->Reset();
+  if (LevelEnvironment* env = s.Get(levelEnv)) env->Reset();
   if (NavSurface* nav = s.Get(surface)) nav->SetData(data);
   curWallIndex = 0;
   curWallWaypoint = -1;
@@ -77,7 +77,7 @@ LevelInfo Level::Init(const std::vector<int32_t>& randState, const Palette& info
 
 void Level::Reset() {
   Scene& s = scene();
-  if (LevelEnviroment* env = s.Get(levelEnv)) env->Reset();
+  if (LevelEnvironment* env = s.Get(levelEnv)) env->Reset();
   if (Finish* finish = s.Get(FinishPoint)) finish->Reset();
   curWallIndex = 0;
   curWallWaypoint = -1;

@@ -10,10 +10,10 @@
 #include <functional>
 #include <vector>
 
-#include "game/core/types.h"
-#include "game/flow/level_enviroment.h"
-#include "game/flow/level_info.h"
 #include "game/core/session_info.h"
+#include "game/core/types.h"
+#include "game/flow/level_environment.h"
+#include "game/flow/level_info.h"
 #include "game/walls/finish.h"
 #include "platform/nav/nav_mesh_data.h"
 #include "platform/nav/nav_surface.h"
@@ -46,7 +46,7 @@ class Level : public Component {
   std::vector<Ref<PlayerUnit>> units;
   // Each entry is one event list of calls, run in order when the squad starts running.
   std::vector<std::vector<ButtonCall>> onLevelStartMoveEvents;
-  Ref<LevelEnviroment> levelEnv;
+  Ref<LevelEnvironment> levelEnv;
 
   void Fields(FieldVisitor& v) override;
 

@@ -2,7 +2,8 @@
 // and builds each level (the ordered templates first, then random ones), gives it its colour,
 // wires every subsystem to the others through callbacks, starts the level on the first tap,
 // takes the level's first outcome to the UI and moves on or replays. Its per-frame step also
-// runs the battle watch: the progress bar, and paint balls against enemies and bystanders.
+// runs the battle watch (battle_watch.cpp): the progress bar, and paint balls against enemies
+// and bystanders.
 #pragma once
 
 #include <memory>
@@ -77,7 +78,7 @@ class LevelManager : public Component {
   Ref<WallWayPoint> GetNextWallWaypoint();
   void DetectPlayer();
   void SetColor();
-  void OnWallHit(NodeRef hitable);
+  void OnWallHit(NodeRef hittable);
 
   // The battle watch.
   void ListenProgression();

@@ -13,7 +13,7 @@ namespace ink {
 void PlayerSquad::Fields(FieldVisitor& v) {
   if (!v.IsReading()) v("painter", painter);
   v("blastPs", blastPs);
-  v("transferTIme", transferTIme, FieldRange{0.001, 1000});
+  v("transferTIme", transferTime, FieldRange{0.001, 1000});
   v("BehindWallTransferTime", BehindWallTransferTime, FieldRange{0.001, 1000});
   if (!v.IsReading()) {
     v("startPose", startPose);
@@ -127,7 +127,7 @@ void PlayerSquad::RunToNextPoint() {
     ChangeSquadState(UnitState::Moving);
     isWallChecking = false;
   }
-  const float speed = firstStop ? transferTIme : BehindWallTransferTime;
+  const float speed = firstStop ? transferTime : BehindWallTransferTime;
   Scene* s = &scene();
   Ref<PlayerSquad> self = Scene::RefTo(*this);
   runTween = Tweens::Of(scene()).Move(NodeHandle(), to, glm::distance(from, to) / speed,

@@ -29,7 +29,7 @@ class PlayerSquad : public Component {
 
   Ref<BallPainter> painter;
   Ref<ParticleEmitter> blastPs;         // played when the whole squad is killed
-  float transferTIme = 6.0f;            // units a second towards a wall's first stop or the finish
+  float transferTime = 6.0f;            // units a second towards a wall's first stop or the finish
   float BehindWallTransferTime = 3.0f;  // units a second along a wall
   std::function<Ref<WallWayPoint>()> GetNextPoint;
   NodeRef startPose;

@@ -18,7 +18,7 @@ std::span<const ComponentAction> OutcomePanel::Actions() const {
       {"ClosePanel",
        [](Component& self, int32_t) { static_cast<OutcomePanel&>(self).ClosePanel(); }},
       {"ClosePanelSmmooth",
-       [](Component& self, int32_t) { static_cast<OutcomePanel&>(self).ClosePanelSmmooth(); }},
+       [](Component& self, int32_t) { static_cast<OutcomePanel&>(self).ClosePanelSmooth(); }},
   };
   return kActions;
 }
@@ -45,7 +45,7 @@ void OutcomePanel::ClosePanel() {
                 }});
 }
 
-void OutcomePanel::ClosePanelSmmooth() {
+void OutcomePanel::ClosePanelSmooth() {
   ClosePanel();
 }
 

@@ -24,7 +24,7 @@ class OutcomePanel : public Component {
   void OpenPanel();
   // Shrinks the node to 0, then deactivates it.
   void ClosePanel();
-  void ClosePanelSmmooth();
+  void ClosePanelSmooth();
   // Deactivates the node now. A scale-in or scale-out still running is dropped with it, so
   // neither can show the panel again or hide it after a later open.
   void Hide();

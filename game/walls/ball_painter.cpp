@@ -59,12 +59,12 @@ void BallPainter::Fields(FieldVisitor& v) {
     v("brushRatio", brushRatio);
   }
   if (v.BeginField("UpgradeDicreaseCoef")) {
-    v.Value(UpgradeDicreaseCoef, nullptr);
-    if (v.IsReading() && !(UpgradeDicreaseCoef != 0.0f)) v.Fail("a non-zero number", "0");
+    v.Value(UpgradeDecreaseCoef, nullptr);
+    if (v.IsReading() && !(UpgradeDecreaseCoef != 0.0f)) v.Fail("a non-zero number", "0");
     v.EndField();
   }
   if (!v.IsReading()) v("GroundMatrix", GroundMatrix);
-  v("dimention", dimention, FieldRange{1, 100000});
+  v("dimention", dimension, FieldRange{1, 100000});
   v("StartBound", StartBound);
   v("EndBound", EndBound);
   if (!v.IsReading()) v("cellSize", cellSize);
@@ -91,7 +91,7 @@ void BallPainter::InitOnLevel(ColorInfo info, const std::vector<Ref<FloorCanvas>
                                        "\" is listed twice; it counts once");
     }
   }
-  brush.color = info.disolveColor;
+  brush.color = info.dissolveColor;
   CreateGroundMatrix();
 }
 
@@ -99,7 +99,7 @@ void BallPainter::CreateGroundMatrix() {
   Node* start = scene().Get(StartBound);
   Node* end = scene().Get(EndBound);
   GroundMatrix.clear();
-  if (!start || !end || !(end->Position().x > start->Position().x) || dimention < 1) {
+  if (!start || !end || !(end->Position().x > start->Position().x) || dimension < 1) {
     scene().log().Error(kLogTag,
                         "BallPainter: StartBound and EndBound must be set, EndBound's x beyond "
                         "StartBound's; the ground has no grid");
@@ -107,13 +107,13 @@ void BallPainter::CreateGroundMatrix() {
   }
   originX_ = start->Position().x;
   originZ_ = start->Position().z;
-  cellSize = (end->Position().x - originX_) / float(dimention);
-  size_t alongZ = size_t(dimention) * floors.Count();
-  GroundMatrix.assign(size_t(dimention), std::vector<int32_t>(alongZ, 0));
+  cellSize = (end->Position().x - originX_) / float(dimension);
+  size_t alongZ = size_t(dimension) * floors.Count();
+  GroundMatrix.assign(size_t(dimension), std::vector<int32_t>(alongZ, 0));
 }
 
 void BallPainter::ChangeRadius(int count) {
-  float r = startRadius + startRadius * float(count - 1) / UpgradeDicreaseCoef;
+  float r = startRadius + startRadius * float(count - 1) / UpgradeDecreaseCoef;
   radiusDistance = r;
   brushSize = brushRatio * r;
   checkSideCount = SideCountFor(r);

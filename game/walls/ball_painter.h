@@ -3,8 +3,8 @@
 // level's strip of floors. Whether a squad member is safe on open ground is read from the
 // grid alone (CheckPlayer), never from the texture.
 //
-// Grid geometry: square cells of side cellSize = (EndBound.x - StartBound.x) / dimention;
-// dimention cells along x, and dimention more along z for every floor, the floors laid out
+// Grid geometry: square cells of side cellSize = (EndBound.x - StartBound.x) / dimension;
+// dimension cells along x, and dimension more along z for every floor, the floors laid out
 // as one strip along +z from StartBound. Heights are ignored, and a position off the grid
 // reads (and marks) the nearest border cell.
 #pragma once
@@ -51,7 +51,7 @@ class BallPainter : public Component {
   INK_COMPONENT(BallPainter)
  public:
   // The splash grows with the squad: a squad of n has radius
-  // startRadius * (1 + (n - 1) / UpgradeDicreaseCoef), and its brush is brushRatio of that.
+  // startRadius * (1 + (n - 1) / UpgradeDecreaseCoef), and its brush is brushRatio of that.
   NodeMap<Ref<FloorCanvas>> floors;  // keyed by each canvas's node, which carries its collider
   float radiusDistance = 0.55f;      // world units
   float brushSize = 0.06875f;        // world units
@@ -64,9 +64,9 @@ class BallPainter : public Component {
   bool erase = false;
   int32_t layermask = -513;  // every layer but 9
   float brushRatio = 0.125f;
-  float UpgradeDicreaseCoef = 1.0f;
+  float UpgradeDecreaseCoef = 1.0f;
   std::vector<std::vector<int32_t>> GroundMatrix;  // [x][z]; 0 bare, 1 painted
-  int32_t dimention = 20;
+  int32_t dimension = 20;
   NodeRef StartBound;  // its x and z are the grid's origin corner
   NodeRef EndBound;    // its x is the grid's far x edge
   float cellSize = 0.5f;

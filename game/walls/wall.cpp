@@ -7,7 +7,7 @@
 namespace ink {
 
 void Wall::Fields(FieldVisitor& v) {
-  v("standartMat", standartMat);
+  v("standartMat", standardMat);
   v("mr", mr);
   if (!v.IsReading()) {
     v("lives", lives);
@@ -19,7 +19,7 @@ void Wall::Fields(FieldVisitor& v) {
   if (!v.IsReading()) {
     v("StartState", StartState);
     v("state", state);
-    v("disolveState", disolveState);
+    v("disolveState", dissolveState);
   }
   v("glowPs", glowPs);
   if (!v.IsReading()) {
@@ -33,15 +33,15 @@ void Wall::Fields(FieldVisitor& v) {
 void Wall::Init(const SessionInfo& lvlInfo) {
   lives = 1.0f;
   if (Node* arrows = scene().Get(tutorialArrows)) arrows->SetActive(true);
-  disolveState = lvlInfo.disolveState;
+  dissolveState = lvlInfo.dissolveState;
   state = lvlInfo.colorLevelState.color;
   curLife = lives;
   StartState = lvlInfo.colorLevelState;
-  if (MeshRenderer* renderer = scene().Get(mr)) renderer->SetSharedMaterial(0, standartMat);
-  StartAlbedo = MainColorOf(disolveState.colorMat);
-  StartHDR = EmissionOf(disolveState.colorMat);
-  EndAlbedo = MainColorOf(standartMat);
-  EndHDR = EmissionOf(standartMat);
+  if (MeshRenderer* renderer = scene().Get(mr)) renderer->SetSharedMaterial(0, standardMat);
+  StartAlbedo = MainColorOf(dissolveState.colorMat);
+  StartHDR = EmissionOf(dissolveState.colorMat);
+  EndAlbedo = MainColorOf(standardMat);
+  EndHDR = EmissionOf(standardMat);
   int32_t count = int32_t(nodes.size());
   for (int32_t i = 0; i < count; ++i) {
     if (WallWayPoint* stop = scene().Get(nodes[size_t(i)]))
@@ -58,7 +58,7 @@ void Wall::ChangeState(const ColorInfo& info) {
   } else {
     colored = true;
     if (ParticleEmitter* glow = scene().Get(glowPs)) {
-      glow->SetStartColor(info.disolveColor);
+      glow->SetStartColor(info.dissolveColor);
       glow->Play();
     }
     if (Node* arrows = scene().Get(tutorialArrows)) arrows->SetActive(false);
@@ -73,7 +73,7 @@ void Wall::SetColorProgression(float t) {
   ApplyColorProgression(renderer->MaterialInstance(0), t, StartAlbedo, StartHDR, EndAlbedo, EndHDR);
 }
 
-void Wall::SetStandartColor(const ColorInfo& /*info*/) {
+void Wall::SetStandardColor(const ColorInfo& /*info*/) {
   SetColorProgression(0.0f);
 }
 

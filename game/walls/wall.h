@@ -17,7 +17,7 @@ namespace ink {
 class Wall : public Component {
   INK_COMPONENT(Wall)
  public:
-  Asset<Material> standartMat;  // the unpainted look
+  Asset<Material> standardMat;  // the unpainted look
   Ref<MeshRenderer> mr;
   float lives = 1.0f;  // hits needed to paint it; Init makes it 1
   float curLife = 1.0f;
@@ -26,7 +26,7 @@ class Wall : public Component {
   std::vector<Ref<WallWayPoint>> nodes;  // the stops, in route order
   ColorInfo StartState;                  // the starting palette entry
   ColorState state = ColorState::NONE;   // the colour it shows now
-  ColorInfo disolveState;                // the level colour
+  ColorInfo dissolveState;               // the level colour
   Ref<ParticleEmitter> glowPs;
   Rgba StartAlbedo;  // progress 1: painted
   Rgba StartHDR;
@@ -35,7 +35,7 @@ class Wall : public Component {
 
   void Fields(FieldVisitor& v) override;
 
-  // At level start: the starting colour (colorLevelState) and the level colour (disolveState).
+  // At level start: the starting colour (colorLevelState) and the level colour (dissolveState).
   void Init(const SessionInfo& lvlInfo);
   // Unpainted again in its starting colour, for a restart.
   void Reset();
@@ -43,7 +43,7 @@ class Wall : public Component {
   void ChangeState(const ColorInfo& info);
   void SetColorProgression(float t);
   // The unpainted look; the argument is not needed.
-  void SetStandartColor(const ColorInfo& info);
+  void SetStandardColor(const ColorInfo& info);
 };
 
 }  // namespace ink

@@ -22,7 +22,7 @@ void WallWayPoint::Init(int32_t index_, bool isSingle_, const SessionInfo& info,
   isSingle = isSingle_;
   onArmyAppear = info.onArmyAppear;
   if (StopArmy* container = scene().Get(army)) {
-    container->Init(info.player, info.disolveState, info.finish);
+    container->Init(info.player, info.dissolveState, info.finish);
   }
 }
 

@@ -93,14 +93,14 @@ void FloorCanvas::Awake() {
   int32_t side = std::clamp(resolution, kMinResolution, kMaxResolution);
   image_ = std::make_shared<Texture>(side, side, TexelValue(unpaintedColor));
   image_->clampToEdge = true;
-  Hook();
+  AttachToRenderer();
 }
 
 void FloorCanvas::OnEnable() {
-  Hook();
+  AttachToRenderer();
 }
 
-void FloorCanvas::Hook() {
+void FloorCanvas::AttachToRenderer() {
   auto* renderer = node().GetComponent<MeshRenderer>();
   if (!renderer || !image_) return;
   Material& material = renderer->MaterialInstance(0);
@@ -116,7 +116,7 @@ void FloorCanvas::Reset() {
     for (int c = 0; c < 4; ++c) pixels[i * 4 + c] = uint8_t(texel >> (8 * c));
   }
   image_->MarkAllDirty();
-  Hook();
+  AttachToRenderer();
 }
 
 bool FloorCanvas::PaintAtHit(const RaycastHit& hit, const Brush& brush) {
@@ -147,7 +147,7 @@ bool FloorCanvas::PaintAtUv(Vec2 uv, const Brush& brush) {
   if (!erase) stamp.target[3] = 255;
   stamp.opacity = uint8_t(std::lround(Clamp01(brush.color.a) * 255.0f));
   StampBrush(*image_, *mask, stamp);
-  Hook();
+  AttachToRenderer();
   return true;
 }
 

@@ -58,7 +58,7 @@ class FloorCanvas : public Component {
   void Awake() override;
   void OnEnable() override;
   // Also here, for a floor whose renderer is added after its canvas.
-  void Start() override { Hook(); }
+  void Start() override { AttachToRenderer(); }
 
  private:
   struct Triangle {
@@ -70,7 +70,7 @@ class FloorCanvas : public Component {
 
   // Makes sure the floor's renderer draws the canvas: a recoloured renderer may have dropped
   // the material instance it was set on.
-  void Hook();
+  void AttachToRenderer();
   // The mesh's triangles in world space, cached while the node and the mesh stay the same.
   const std::vector<Triangle>* WorldTriangles();
   std::optional<Vec2> ProjectOntoSurface(Vec3 point);

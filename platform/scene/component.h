@@ -17,11 +17,13 @@ class Node;
 class Scene;
 
 // Declares a component type's name, used by content files and the scene dump.
-#define INK_COMPONENT(Type)                            \
- public:                                               \
-  static constexpr std::string_view kTypeName = #Type; \
-  std::string_view TypeName() const override {         \
-    return kTypeName;                                  \
+#define INK_COMPONENT(Type) INK_COMPONENT_NAMED(Type, #Type)
+// For a class whose name in files differs from its C++ name (a misspelling files must keep).
+#define INK_COMPONENT_NAMED(Type, Name)               \
+ public:                                              \
+  static constexpr std::string_view kTypeName = Name; \
+  std::string_view TypeName() const override {        \
+    return kTypeName;                                 \
   }
 
 class Component;

@@ -25,33 +25,33 @@ void RectNode::Fields(FieldVisitor& v) {
 
 void RectNode::SetAnchorMin(Vec2 anchor) {
   anchorMin_ = anchor;
-  Apply();
+  Relayout();
 }
 
 void RectNode::SetAnchorMax(Vec2 anchor) {
   anchorMax_ = anchor;
-  Apply();
+  Relayout();
 }
 
 void RectNode::SetAnchors(Vec2 min, Vec2 max) {
   anchorMin_ = min;
   anchorMax_ = max;
-  Apply();
+  Relayout();
 }
 
 void RectNode::SetPivot(Vec2 pivot) {
   pivot_ = pivot;
-  Apply();
+  Relayout();
 }
 
 void RectNode::SetAnchoredPosition(Vec2 position) {
   anchoredPosition_ = position;
-  Apply();
+  Relayout();
 }
 
 void RectNode::SetSizeDelta(Vec2 size) {
   sizeDelta_ = size;
-  Apply();
+  Relayout();
 }
 
 void RectNode::SetPosition(Vec3 world) {
@@ -83,14 +83,14 @@ Canvas* RectNode::GetCanvas() const {
 
 void RectNode::Awake() {
   Ui::Of(scene()).AddPart(*this);
-  Apply();
+  Relayout();
 }
 
 void RectNode::OnDestroy() {
   Ui::Of(scene()).RemovePart(*this);
 }
 
-void RectNode::Apply() {
+void RectNode::Relayout() {
   if (GetCanvas()) Ui::Of(scene()).Relayout(node());
 }
 

@@ -50,7 +50,7 @@ class RectNode : public Component {
   void OnDestroy() override;
 
  private:
-  void Apply();
+  void Relayout();
 
   Vec2 anchorMin_{0.5f};
   Vec2 anchorMax_{0.5f};

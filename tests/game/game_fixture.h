@@ -68,14 +68,14 @@ class GameFixture : public ::testing::Test {
   }
 
   // A palette entry with its own colour materials, as the level hands one down.
-  static ColorInfo MakeColor(ColorState state, Rgba main, Rgba emission, Rgba disolve) {
+  static ColorInfo MakeColor(ColorState state, Rgba main, Rgba emission, Rgba dissolve) {
     auto material = std::make_shared<Material>();
     material->color = main;
     material->emissionColor = emission;
     ColorInfo info;
     info.colorMat = material;
     info.color = state;
-    info.disolveColor = disolve;
+    info.dissolveColor = dissolve;
     info.groundMaterial = material;
     return info;
   }

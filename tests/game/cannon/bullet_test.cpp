@@ -145,7 +145,7 @@ TEST_F(BulletTest, LevelColourReachesBallMeshesAndSplashEmitters) {
   }
   for (Ref<AutoDestructable> ref : splashes->pool) {
     auto* emitter = Get<ParticleEmitter>(scene.Get(ref)->NodeHandle(), "Burst");
-    EXPECT_EQ(emitter->startColor, pink.disolveColor);
+    EXPECT_EQ(emitter->startColor, pink.dissolveColor);
   }
 }
 

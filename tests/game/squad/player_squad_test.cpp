@@ -111,7 +111,7 @@ class PlayerSquadTest : public GameFixture {
   PlayerUnit& U(size_t i) { return *scene.Get(units[i]); }
   bool DangerShown(const PlayerUnit& unit) { return NodeAt(unit.DangerIndicator).ActiveSelf(); }
   float RadiusFor(int members) const {
-    return painter->startRadius * (1.0f + float(members - 1) / painter->UpgradeDicreaseCoef);
+    return painter->startRadius * (1.0f + float(members - 1) / painter->UpgradeDecreaseCoef);
   }
 
   // An unpainted two-stop wall whose first stop is the start (left at once) and whose second

@@ -124,7 +124,7 @@ TEST_F(UiManagerTest, ClosingScalesAPanelOutAndThenHidesIt) {
     for (bool smooth : {false, true}) {
       SCOPED_TRACE(std::string(path) + (smooth ? " smooth" : ""));
       OutcomePanel& panel = *Get<OutcomePanel>(root, path);
-      auto close = [&] { smooth ? panel.ClosePanelSmmooth() : panel.ClosePanel(); };
+      auto close = [&] { smooth ? panel.ClosePanelSmooth() : panel.ClosePanel(); };
       panel.OpenPanel();
       Run(0.5f);
       close();

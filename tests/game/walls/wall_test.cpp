@@ -42,7 +42,7 @@ TEST_F(WallTest, OneHitPaintsAWallAndASecondChangesNothing) {
   EXPECT_EQ(wall.lives, 1.0f);
   EXPECT_FALSE(wall.colored);
   EXPECT_TRUE(ArrowsShown(wall));
-  EXPECT_EQ(scene.Get(wall.mr)->SharedMaterial(0), wall.standartMat);
+  EXPECT_EQ(scene.Get(wall.mr)->SharedMaterial(0), wall.standardMat);
   EXPECT_FALSE(scene.Get(wall.mr)->HasInstance(0)) << "Init leaves the look as configured";
   EXPECT_EQ(scene.Get(wall.mr)->node().Tag(), "Wall");
 
@@ -88,7 +88,7 @@ TEST_F(WallTest, ARestartUnpaintsTheWallInItsStartingColour) {
   EXPECT_TRUE(ArrowsShown(wall));
   EXPECT_EQ(Shows(wall).color, wall.EndAlbedo);
   EXPECT_EQ(Shows(wall).emissionColor, wall.EndHDR);
-  EXPECT_EQ(wall.EndAlbedo, wall.standartMat->color);
+  EXPECT_EQ(wall.EndAlbedo, wall.standardMat->color);
   wall.ChangeState(green);
   EXPECT_TRUE(wall.colored) << "one hit paints it again";
 }

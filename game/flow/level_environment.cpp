@@ -1,4 +1,4 @@
-#include "game/flow/level_enviroment.h"
+#include "game/flow/level_environment.h"
 
 #include "platform/scene/scene.h"
 
@@ -13,27 +13,27 @@ void SetAllActive(Scene& scene, const std::vector<NodeRef>& nodes, bool active) 
 
 }  // namespace
 
-void LevelEnviroment::Fields(FieldVisitor& v) {
+void LevelEnvironment::Fields(FieldVisitor& v) {
   v("appearedObjects", appearedObjects);
 }
 
-std::span<const ComponentAction> LevelEnviroment::Actions() const {
+std::span<const ComponentAction> LevelEnvironment::Actions() const {
   static constexpr ComponentAction kActions[] = {
       {"AppearOnStart",
-       [](Component& self, int32_t) { static_cast<LevelEnviroment&>(self).AppearOnStart(); }},
+       [](Component& self, int32_t) { static_cast<LevelEnvironment&>(self).AppearOnStart(); }},
   };
   return kActions;
 }
 
-void LevelEnviroment::Init() {
+void LevelEnvironment::Init() {
   Reset();
 }
 
-void LevelEnviroment::Reset() {
+void LevelEnvironment::Reset() {
   SetAllActive(scene(), appearedObjects, false);
 }
 
-void LevelEnviroment::AppearOnStart() {
+void LevelEnvironment::AppearOnStart() {
   SetAllActive(scene(), appearedObjects, true);
 }
 

@@ -9,8 +9,8 @@
 
 namespace ink {
 
-class LevelEnviroment : public Component {
-  INK_COMPONENT(LevelEnviroment)
+class LevelEnvironment : public Component {
+  INK_COMPONENT_NAMED(LevelEnvironment, "LevelEnviroment")
  public:
   std::vector<NodeRef> appearedObjects;
 
