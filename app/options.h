@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/result.h"
+
 namespace ink {
 
 struct SceneDumpRequest {
@@ -41,9 +43,10 @@ struct Options {
   std::vector<ScreenshotRequest> screenshots;
 };
 
-// Parses argv[1..]; on failure returns nullopt with the reason in `error`.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// Parses argv[1..]; a failure is a usage error, its message one line naming the option.
+Result<Options> ParseOptions(const std::vector<std::string>& args);
 
-const char* Usage();
+// The --help text: the usage line and one entry per option.
+std::string Usage();
 
 }  // namespace ink

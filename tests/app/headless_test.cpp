@@ -73,11 +73,17 @@ TEST(Headless, BadContentExitsNonZeroNamingTheFile) {
   EXPECT_NE(missing.err.find("scene.json"), std::string::npos) << missing.err;
 }
 
-TEST(Headless, ABadCommandLineShowsTheUsage) {
+// A bad command line gets its one reason and a pointer to --help, which has the usage.
+TEST(Headless, ABadCommandLineSaysWhyAndPointsToTheHelp) {
   TempDir dir;
   GameRun bad = RunGame(dir, "--frames nope");
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_NE(bad.err.find("usage:"), std::string::npos);
+  EXPECT_EQ(bad.err,
+            "inkcover: --frames expects a whole number of frames, got \"nope\"\n"
+            "try 'inkcover --help'\n");
+  GameRun help = RunGame(dir, "--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("usage:"), std::string::npos);
 }
 
 TEST(Headless, AScriptIsCheckedBeforeTheRunStarts) {
