@@ -121,11 +121,13 @@ void AddGameInputs(CLI::App& app, Options& o) {
   AddText(app, "--data-dir", "DIR",
           "folder of prefs.json and analytics.jsonl\n(default: the per-user data folder)",
           o.dataDir);
-  AddValue(app, "--seed", "S", "seed of the game's random source (default 1)",
+  AddValue(app, "--seed", "S",
+           "seed of the game's random source (default: 1 headless,\na fresh one in a window)",
            [&o](const std::string& v) {
              if (!ParseNumber(v, o.seed)) {
                Refuse("--seed expects a non-negative whole number" + Got(v));
              }
+             o.seedGiven = true;
            });
   AddText(app, "--script", "FILE", "play the timed pointer events of FILE as the player's finger",
           o.scriptFile);

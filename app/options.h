@@ -35,6 +35,7 @@ struct Options {
   std::string contentDir;  // empty: beside the binary, else the source tree's
   std::string dataDir;     // empty: the platform's per-user folder
   uint64_t seed = 1;
+  bool seedGiven = false;  // false: a windowed run draws a fresh seed, a headless one keeps 1
   std::string traceFile;
   std::string scriptFile;          // timed pointer events to play instead of a player
   bool autoplay = false;           // the bot plays instead of a player

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,11 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
       return nullptr;
     }
   }
+  // The seed first, in the trace and on the terminal, so that any run can be played again.
+  session->trace_.Write("run", {{"seed", options.seed}});
+  std::printf("inkcover: seed %" PRIu64 " (repeat with --seed %" PRIu64 ")\n", options.seed,
+              options.seed);
+  std::fflush(stdout);
   if (!options.scriptFile.empty()) {
     Result<PointerScript> script = LoadPointerScript(options.scriptFile);
     if (!script) {

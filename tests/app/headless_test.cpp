@@ -58,6 +58,28 @@ TEST(Headless, ADumpBeyondTheRunIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(late));
 }
 
+// Every run says its seed on stdout and first in the trace: 1 headless unless one is given.
+TEST(Headless, TheSeedIsPrintedAndTracedFirst) {
+  struct Case {
+    std::string args;
+    std::string seed;
+  };
+  const Case cases[] = {{"", "1"}, {"--seed 18446744073709551615", "18446744073709551615"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    GameRun run = RunGame(dir, "--headless --frames 1 --data-dir '" + dir.Path() + "' --trace '" +
+                                   (dir / "trace.jsonl") + "' " + c.args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(
+        run.out.starts_with("inkcover: seed " + c.seed + " (repeat with --seed " + c.seed + ")\n"))
+        << run.out;
+    std::string trace = ReadText(dir / "trace.jsonl");
+    EXPECT_TRUE(
+        trace.starts_with("{\"frame\":0,\"t\":0.0,\"event\":\"run\",\"seed\":" + c.seed + "}\n"))
+        << trace;
+  }
+}
+
 TEST(Headless, BadContentExitsNonZeroNamingTheFile) {
   TempDir dir;
   std::filesystem::create_directories(dir / "content");

@@ -14,6 +14,7 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_FALSE(none.headless);
   EXPECT_FALSE(none.frames);  // the runner decides: 600 headless, no limit in a window
   EXPECT_EQ(none.seed, 1u);
+  EXPECT_FALSE(none.seedGiven);  // a window then draws its own
 
   Result<Options> parsed = ParseOptions(
       {"--headless", "--frames",     "30",         "--content",    "c",       "--data-dir",
@@ -27,6 +28,7 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_EQ(o.contentDir, "c");
   EXPECT_EQ(o.dataDir, "d");
   EXPECT_EQ(o.seed, 42u);
+  EXPECT_TRUE(o.seedGiven);
   EXPECT_EQ(o.traceFile, "t.jsonl");
   ASSERT_EQ(o.dumps.size(), 2u);
   EXPECT_EQ(o.dumps[1].frame, 12);
