@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -38,6 +39,17 @@ bool ParseFrameFile(std::string_view text, long& frame, std::string& file) {
   if (!ParseNumber(text.substr(0, colon), frame) || frame < 0) return false;
   file = std::string(text.substr(colon + 1));
   return true;
+}
+
+// Why `dir` can never hold the data files (it is a file, or lies under one), or empty. A
+// folder that does not exist yet is fine: the game creates it.
+std::string WhyNotAFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::status(dir, ec);
+  if (std::filesystem::is_directory(status) || ec == std::errc::no_such_file_or_directory) {
+    return "";
+  }
+  return ec ? ec.message() : "it is a file";
 }
 
 // A value refused, in full words ("--seed expects ..."); CLI11 ends the parse with it.
@@ -118,9 +130,14 @@ void AddGameInputs(CLI::App& app, Options& o) {
           "content folder (default: the installed one beside the\nbinary, else the source "
           "tree's content/)",
           o.contentDir);
-  AddText(app, "--data-dir", "DIR",
-          "folder of prefs.json and analytics.jsonl\n(default: the per-user data folder)",
-          o.dataDir);
+  AddValue(app, "--data-dir", "DIR",
+           "folder of prefs.json and analytics.jsonl\n(default: the per-user data folder)",
+           [&o](const std::string& v) {
+             if (std::string why = WhyNotAFolder(v); !why.empty()) {
+               Refuse("--data-dir expects a folder" + Got(v) + ": " + why);
+             }
+             o.dataDir = v;
+           });
   AddValue(app, "--seed", "S",
            "seed of the game's random source (default: 1 headless,\na fresh one in a window)",
            [&o](const std::string& v) {

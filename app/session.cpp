@@ -1,9 +1,12 @@
 #include "app/session.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +17,7 @@
 #include "platform/input/pointer_script.h"
 #include "platform/platform_components.h"
 #include "platform/render/screen.h"
+#include "platform/services/files.h"
 #include "platform/services/log.h"
 
 namespace ink {
@@ -22,6 +26,33 @@ namespace {
 bool HasScene(const std::string& dir) {
   std::error_code ignored;
   return std::filesystem::is_regular_file(dir + "/scene.json", ignored);
+}
+
+// Whether `file` can be written when its frame comes: asked of the system before the run,
+// so that a missing folder is not found out only after every frame has run.
+Result<void> CheckWritable(const std::string& file) {
+  std::string folder = ParentFolder(file);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return Failure{std::strerror(errno)};
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return Failure{std::strerror(EISDIR)};
+  if (access(file.c_str(), F_OK) == 0 && access(file.c_str(), W_OK) != 0) {
+    return Failure{std::strerror(errno)};
+  }
+  return {};
+}
+
+Result<void> CheckOutputs(const Options& options) {
+  for (const SceneDumpRequest& dump : options.dumps) {
+    if (Result<void> ok = CheckWritable(dump.file); !ok) {
+      return Failure{"cannot write the scene dump " + dump.file + ": " + ok.Error()};
+    }
+  }
+  for (const ScreenshotRequest& shot : options.screenshots) {
+    if (Result<void> ok = CheckWritable(shot.file); !ok) {
+      return Failure{"cannot write the screenshot " + shot.file + ": " + ok.Error()};
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -53,6 +84,10 @@ Session::Session(const Options& options, std::string dataDir)
       scene_({.dataDir = std::move(dataDir), .seed = options.seed, .logToStderr = true}) {}
 
 std::unique_ptr<Session> Session::Start(const Options& options) {
+  if (Result<void> writable = CheckOutputs(options); !writable) {
+    std::fprintf(stderr, "inkcover: %s\n", writable.Error().c_str());
+    return nullptr;
+  }
   std::string dataDir = ResolveDataDir(options);
   bool inMemory = dataDir.empty();
   std::unique_ptr<Session> session(new Session(options, std::move(dataDir)));

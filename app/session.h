@@ -17,8 +17,9 @@ namespace ink {
 
 class Session {
  public:
-  // The loaded game, or null when it cannot start (the reason is printed to stderr). Prints
-  // the run's seed to stdout and writes it as the trace's first line.
+  // The loaded game, or null when it cannot start (the reason is printed to stderr): also
+  // when a scene dump or screenshot could not be written. Prints the run's seed to stdout
+  // and writes it as the trace's first line.
   static std::unique_ptr<Session> Start(const Options& options);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -54,6 +54,8 @@ TEST(Options, DefaultsAndEveryOption) {
 }
 
 TEST(Options, RefusesBadValuesWithAReason) {
+  test::TempDir dir;
+  test::WriteText(dir / "file", "");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -77,6 +79,10 @@ TEST(Options, RefusesBadValuesWithAReason) {
       {{"--screenshot", "shot.png"}, "--screenshot expects FRAME:FILE.png"},
       {{"--fly"}, "unknown option \"--fly\""},
       {{"--headless", "level01"}, "unknown option \"level01\""},
+      // The data folder is created when missing, but a file in its place would fail every save.
+      {{"--data-dir", dir / "file"},
+       "--data-dir expects a folder, got \"" + (dir / "file") + "\": it is a file"},
+      {{"--data-dir", dir / "file/sub"}, "--data-dir expects a folder"},
       // The run stops at --frames: these would never be written.
       {{"--frames", "5", "--dump-scene", "10:d.json"},
        "--dump-scene 10:d.json lies beyond --frames 5"},
@@ -91,6 +97,7 @@ TEST(Options, RefusesBadValuesWithAReason) {
     EXPECT_FALSE(parsed) << c.args[0];
     EXPECT_NE(parsed.Error().find(c.message), std::string::npos) << parsed.Error();
   }
+  EXPECT_TRUE(ParseOptions({"--data-dir", dir / "not-yet"})) << "a missing folder is created";
 }
 
 // The README shows the options as --help prints them; the two must not drift apart.
