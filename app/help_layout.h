@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ink {
 
@@ -25,7 +26,8 @@ class HelpLayout final : public CLI::Formatter {
     std::set<std::string> listed;
     auto list = [&](const CLI::App* from) {
       for (const CLI::Option* option : from->get_options()) {
-        if (option->get_positional() || option == from->get_help_ptr()) continue;
+        bool hidden = option->get_group().empty();
+        if (hidden || option->get_positional() || option == from->get_help_ptr()) continue;
         if (listed.insert(option->get_name()).second) text += make_option(option, false);
       }
     };
@@ -37,7 +39,7 @@ class HelpLayout final : public CLI::Formatter {
   }
 
   std::string make_option(const CLI::Option* option, bool) const override {
-    std::string name = "--" + option->get_lnames().front();
+    std::string name = option->get_name();  // the long name where there is one
     if (!option->get_option_text().empty()) name += " " + option->get_option_text();
     return Entry(name, option->get_description());
   }

@@ -107,20 +107,7 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
   std::printf("inkcover: seed %" PRIu64 " (repeat with --seed %" PRIu64 ")\n", options.seed,
               options.seed);
   std::fflush(stdout);
-  if (!options.scriptFile.empty()) {
-    Result<PointerScript> script = LoadPointerScript(options.scriptFile);
-    if (!script) {
-      std::fprintf(stderr, "inkcover: %s\n", script.Error().c_str());
-      return nullptr;
-    }
-    Input::Of(scene).SetSource(std::make_unique<ScriptPointerSource>(script.Value()));
-  }
-  if (options.autoplay) {
-    auto bot = std::make_unique<Autoplay>(
-        scene, Autoplay::Options{.shootEnemies = !options.botIgnoresEnemies});
-    session->bot_ = bot.get();
-    Input::Of(scene).SetSource(std::move(bot));
-  }
+  if (!session->SetPointerSource()) return nullptr;
   session->summary_.Listen(scene);
   Screen::Of(scene).width = options.width;
   Screen::Of(scene).height = options.height;
@@ -146,6 +133,24 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
   scene.log().Info("app", "scene loaded from " + content.Root() + ": " +
                               std::to_string(scene.NodeCount()) + " nodes");
   return session;
+}
+
+bool Session::SetPointerSource() {
+  if (!options_.scriptFile.empty()) {
+    Result<PointerScript> script = LoadPointerScript(options_.scriptFile);
+    if (!script) {
+      std::fprintf(stderr, "inkcover: %s\n", script.Error().c_str());
+      return false;
+    }
+    Input::Of(scene_).SetSource(std::make_unique<ScriptPointerSource>(script.Value()));
+  }
+  if (options_.autoplay) {
+    auto bot = std::make_unique<Autoplay>(
+        scene_, Autoplay::Options{.shootEnemies = !options_.botIgnoresEnemies});
+    bot_ = bot.get();
+    Input::Of(scene_).SetSource(std::move(bot));
+  }
+  return true;
 }
 
 bool Session::WriteDumps(long frame) const {

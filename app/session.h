@@ -33,6 +33,8 @@ class Session {
 
  private:
   Session(const Options& options, std::string dataDir);
+  // The finger: the script or the bot when one is asked for; false when the script is refused.
+  bool SetPointerSource();
 
   const Options& options_;
   Trace trace_;  // declared before the scene: the scene's services hold its listeners
