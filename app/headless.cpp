@@ -18,19 +18,19 @@ namespace {
 // An autoplay run ends when the bot has won every level; this caps one that never gets there.
 constexpr double kAutoplayMaxSeconds = 30.0 * 60.0;
 
-// The frame count the run ends at: --frames, else the last screenshot or scene dump when
-// there are screenshots to take (the run exits once they are written), else a bot's long
-// game (it ends sooner, once the bot has won every level), else the default.
+// The frame count the run ends at: the last screenshot or scene dump when there are
+// screenshots to take (the run exits once they are written; none lies beyond --frames),
+// else --frames, else a bot's long game (it ends sooner, once the bot has won every level),
+// else the default.
 long LastFrame(const Options& options) {
-  if (options.frames) return *options.frames;
-  if (options.screenshots.empty()) {
-    return options.autoplay ? long(kAutoplayMaxSeconds / options.frameTime)
-                            : kDefaultHeadlessFrames;
+  if (!options.screenshots.empty()) {
+    long last = 0;
+    for (const ScreenshotRequest& shot : options.screenshots) last = std::max(last, shot.frame);
+    for (const SceneDumpRequest& dump : options.dumps) last = std::max(last, dump.frame);
+    return last;
   }
-  long last = 0;
-  for (const ScreenshotRequest& shot : options.screenshots) last = std::max(last, shot.frame);
-  for (const SceneDumpRequest& dump : options.dumps) last = std::max(last, dump.frame);
-  return last;
+  if (options.frames) return *options.frames;
+  return options.autoplay ? long(kAutoplayMaxSeconds / options.frameTime) : kDefaultHeadlessFrames;
 }
 
 // A dump the run ends before would never be written; say so instead. (Requests beyond an
@@ -57,6 +57,23 @@ bool TakeScreenshots(const Options& options, Graphics& graphics, long frame) {
     }
   }
   return true;
+}
+
+std::string Frames(long n) {
+  return std::to_string(n) + (n == 1 ? " frame" : " frames");
+}
+
+// The run's end: the log line, the summary of the levels played, and the timing.
+void Report(Session& session, double seconds) {
+  Scene& scene = session.scene();
+  const long ran = scene.time().FrameCount();
+  scene.log().Info("app", "ran " + Frames(ran));
+  // After its last win the bot taps NEXT like a player; the level that loads is never played.
+  const bool botDone = session.bot() && session.bot()->Finished();
+  session.summary().Print(stdout, scene.time().TimeSinceStart(), botDone);
+  std::printf("inkcover: %s, %.2f s of game time in %.1f ms (%.1f us a frame)\n",
+              Frames(ran).c_str(), scene.time().TimeSinceStart(), seconds * 1e3,
+              ran ? seconds * 1e6 / double(ran) : 0.0);
 }
 
 }  // namespace
@@ -100,12 +117,7 @@ int RunHeadless(const Options& options) {
   }
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  long ran = scene.time().FrameCount();
-  scene.log().Info("app", "ran " + std::to_string(ran) + " frames");
-  session->summary().Print(stdout, scene.time().TimeSinceStart());
-  std::printf("inkcover: %ld frames, %.2f s of game time in %.1f ms (%.1f us a frame)\n", ran,
-              scene.time().TimeSinceStart(), seconds * 1e3,
-              ran ? seconds * 1e6 / double(ran) : 0.0);
+  Report(*session, seconds);
   return 0;
 }
 

@@ -42,8 +42,9 @@ void LevelSummary::Listen(Scene& scene) {
       });
 }
 
-void LevelSummary::Print(std::FILE* out, double now) const {
+void LevelSummary::Print(std::FILE* out, double now, bool lastUnplayed) const {
   for (const Attempt& a : attempts_) {
+    if (lastUnplayed && &a == &attempts_.back() && !a.outcome) break;
     double ended = a.outcome ? a.endedAt : now;
     std::fprintf(out, "level %ld %s: %s after %.2f s\n", a.level + 1, a.templateName.c_str(),
                  a.outcome ? a.outcome->c_str() : "unfinished", ended - a.loadedAt);

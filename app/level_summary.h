@@ -25,8 +25,8 @@ class LevelSummary {
   void Listen(Scene& scene);
   const std::vector<Attempt>& Attempts() const { return attempts_; }
   // One line per attempt, e.g. "level 1 levels/level01: Win after 9.52 s"; `now` closes the
-  // last one if it has no outcome yet.
-  void Print(std::FILE* out, double now) const;
+  // last one if it has no outcome yet, or leaves it out when `lastUnplayed`.
+  void Print(std::FILE* out, double now, bool lastUnplayed = false) const;
 
  private:
   std::vector<Attempt> attempts_;

@@ -1,4 +1,6 @@
 // inkcover: the game's entry point. Parses the command line and hands over to a runner.
+// Exit status: 0 when the run went as asked, 1 when it failed, 2 for a bad command line (and
+// for a window without a display).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,18 +10,17 @@
 #include "app/windowed.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string error;
-  auto options = ink::ParseOptions(args, error);
-  if (!options) {
-    std::fprintf(stderr, "inkcover: %s\n%s", error.c_str(), ink::Usage());
+  ink::Result<ink::Options> parsed = ink::ParseOptions({argv + 1, argv + argc});
+  if (!parsed) {
+    std::fprintf(stderr, "inkcover: %s\ntry 'inkcover --help'\n", parsed.Error().c_str());
     return 2;
   }
-  if (options->help) {
-    std::fputs(ink::Usage(), stdout);
+  const ink::Options& options = parsed.Value();
+  if (options.help) {
+    std::fputs(ink::Usage().c_str(), stdout);
     return 0;
   }
   // Screenshots come from the fixed frame time, so the same command gives the same picture.
-  if (options->headless || !options->screenshots.empty()) return ink::RunHeadless(*options);
-  return ink::RunWindowed(*options);
+  if (options.headless || !options.screenshots.empty()) return ink::RunHeadless(options);
+  return ink::RunWindowed(options);
 }

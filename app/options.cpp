@@ -1,8 +1,13 @@
 #include "app/options.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string_view>
+
+#include "app/help_layout.h"
 
 namespace ink {
 namespace {
@@ -36,135 +41,180 @@ bool ParseFrameFile(std::string_view text, long& frame, std::string& file) {
   return true;
 }
 
-}  // namespace
-
-const char* Usage() {
-  return "usage: inkcover [options]\n"
-         "  --headless             run without a window, on a fixed frame time\n"
-         "  --frames N             frames to run (default: 600 headless, until the window\n"
-         "                         closes otherwise)\n"
-         "  --size WxH             window or screen size in pixels (default 540x960)\n"
-         "  --frame-time SECONDS   headless: length of one frame (default 1/60)\n"
-         "  --content DIR          content folder (default: the installed one beside the\n"
-         "                         binary, else the source tree's content/)\n"
-         "  --data-dir DIR         folder of prefs.json and analytics.jsonl\n"
-         "                         (default: the per-user data folder)\n"
-         "  --seed S               seed of the game's random source (default 1)\n"
-         "  --script FILE          play the timed pointer events of FILE as the player's finger\n"
-         "  --autoplay             the bot plays every shipped level through the pointer;\n"
-         "                         headless, the run ends once it has won them all\n"
-         "  --bot-ignores-enemies  the bot does not shoot at enemies\n"
-         "  --trace FILE           write one JSON line per event (log, analytics, pref, game)\n"
-         "  --dump-scene FRAME:FILE  write the node tree as JSON once FRAME frames ran;\n"
-         "                         may be given more than once\n"
-         "  --screenshot FRAME:FILE.png  render once FRAME frames ran, off-screen and on the\n"
-         "                         fixed frame time, write a PNG and exit once the last one\n"
-         "                         is written; may be given more than once\n"
-         "  --help                 show this text\n";
+// Why `dir` can never hold the data files (it is a file, or lies under one), or empty. A
+// folder that does not exist yet is fine: the game creates it.
+std::string WhyNotAFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::status(dir, ec);
+  if (std::filesystem::is_directory(status) || ec == std::errc::no_such_file_or_directory) {
+    return "";
+  }
+  return ec ? ec.message() : "it is a file";
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
-  Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = arg + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--headless") {
-      o.headless = true;
-    } else if (arg == "--frames") {
-      if (!value(v)) return std::nullopt;
-      long frames = 0;
-      if (!ParseNumber(v, frames) || frames < 0) {
-        error = "--frames expects a whole number of frames, got \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.frames = frames;
-    } else if (arg == "--size") {
-      if (!value(v) || !ParseSize(v, o.width, o.height)) {
-        if (error.empty()) {
-          error = "--size expects WIDTHxHEIGHT in pixels, each 1 to " + std::to_string(kMaxSize) +
-                  ", got \"" + v + "\"";
-        }
-        return std::nullopt;
-      }
-    } else if (arg == "--frame-time") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, o.frameTime) || !std::isfinite(o.frameTime) || o.frameTime <= 0.0f ||
-          o.frameTime > 1.0f) {
-        error = "--frame-time expects seconds in (0, 1], got \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (arg == "--content") {
-      if (!value(o.contentDir)) return std::nullopt;
-    } else if (arg == "--data-dir") {
-      if (!value(o.dataDir)) return std::nullopt;
-    } else if (arg == "--seed") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, o.seed)) {
-        error = "--seed expects a non-negative whole number, got \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (arg == "--trace") {
-      if (!value(o.traceFile)) return std::nullopt;
-    } else if (arg == "--script") {
-      if (!value(o.scriptFile)) return std::nullopt;
-    } else if (arg == "--autoplay") {
-      o.autoplay = true;
-    } else if (arg == "--bot-ignores-enemies") {
-      o.botIgnoresEnemies = true;
-    } else if (arg == "--dump-scene") {
-      if (!value(v)) return std::nullopt;
-      SceneDumpRequest dump;
-      if (!ParseFrameFile(v, dump.frame, dump.file)) {
-        error = "--dump-scene expects FRAME:FILE, got \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.dumps.push_back(std::move(dump));
-    } else if (arg == "--screenshot") {
-      if (!value(v)) return std::nullopt;
-      ScreenshotRequest shot;
-      if (!ParseFrameFile(v, shot.frame, shot.file) || !shot.file.ends_with(".png")) {
-        error = "--screenshot expects FRAME:FILE.png, got \"" + v + "\"";
-        return std::nullopt;
-      }
-      o.screenshots.push_back(std::move(shot));
-    } else {
-      error = "unknown option \"" + arg + "\"";
-      return std::nullopt;
-    }
-  }
+// A value refused, in full words ("--seed expects ..."); CLI11 ends the parse with it.
+[[noreturn]] void Refuse(const std::string& message) {
+  throw CLI::ValidationError(message);
+}
+
+std::string Got(const std::string& value) {
+  return ", got \"" + value + "\"";
+}
+
+// An option with one value, handed to `take` at each use in turn: a repeated option then
+// adds to a list or overrides, in the order given.
+void AddValue(CLI::App& app, const char* name, const char* shape, const char* help,
+              std::function<void(const std::string&)> take) {
+  app.add_option_function<std::string>(name, std::move(take), help)
+      ->option_text(shape)
+      ->trigger_on_parse();
+}
+
+void AddText(CLI::App& app, const char* name, const char* shape, const char* help,
+             std::string& into) {
+  AddValue(app, name, shape, help, [&into](const std::string& v) { into = v; });
+}
+
+void AddOutputs(CLI::App& app, Options& o) {
+  AddValue(app, "--dump-scene", "FRAME:FILE",
+           "write the node tree as JSON once FRAME frames ran;\nmay be given more than once",
+           [&o](const std::string& v) {
+             SceneDumpRequest dump;
+             if (!ParseFrameFile(v, dump.frame, dump.file)) {
+               Refuse("--dump-scene expects FRAME:FILE" + Got(v));
+             }
+             o.dumps.push_back(std::move(dump));
+           });
+  AddValue(app, "--screenshot", "FRAME:FILE.png",
+           "render once FRAME frames ran, off-screen and on the\nfixed frame time, write a PNG "
+           "and exit once the last one\nis written; may be given more than once",
+           [&o](const std::string& v) {
+             ScreenshotRequest shot;
+             if (!ParseFrameFile(v, shot.frame, shot.file) || !shot.file.ends_with(".png")) {
+               Refuse("--screenshot expects FRAME:FILE.png" + Got(v));
+             }
+             o.screenshots.push_back(std::move(shot));
+           });
+}
+
+void AddRunShape(CLI::App& app, Options& o) {
+  app.add_flag("--headless", o.headless, "run without a window, on a fixed frame time");
+  AddValue(app, "--frames", "N",
+           "frames to run (default: 600 headless, until the window\ncloses otherwise)",
+           [&o](const std::string& v) {
+             long frames = 0;
+             if (!ParseNumber(v, frames) || frames < 0) {
+               Refuse("--frames expects a whole number of frames" + Got(v));
+             }
+             o.frames = frames;
+           });
+  AddValue(app, "--size", "WxH", "window or screen size in pixels (default 540x960)",
+           [&o](const std::string& v) {
+             if (!ParseSize(v, o.width, o.height)) {
+               Refuse("--size expects WIDTHxHEIGHT in pixels, each 1 to " +
+                      std::to_string(kMaxSize) + Got(v));
+             }
+           });
+  AddValue(app, "--frame-time", "SECONDS", "headless: length of one frame (default 1/60)",
+           [&o](const std::string& v) {
+             float t = 0.0f;
+             if (!ParseNumber(v, t) || !std::isfinite(t) || t <= 0.0f || t > 1.0f) {
+               Refuse("--frame-time expects seconds in (0, 1]" + Got(v));
+             }
+             o.frameTime = t;
+           });
+}
+
+void AddGameInputs(CLI::App& app, Options& o) {
+  AddText(app, "--content", "DIR",
+          "content folder (default: the installed one beside the\nbinary, else the source "
+          "tree's content/)",
+          o.contentDir);
+  AddValue(app, "--data-dir", "DIR",
+           "folder of prefs.json and analytics.jsonl\n(default: the per-user data folder)",
+           [&o](const std::string& v) {
+             if (std::string why = WhyNotAFolder(v); !why.empty()) {
+               Refuse("--data-dir expects a folder" + Got(v) + ": " + why);
+             }
+             o.dataDir = v;
+           });
+  AddValue(app, "--seed", "S",
+           "seed of the game's random source (default: 1 headless,\na fresh one in a window)",
+           [&o](const std::string& v) {
+             if (!ParseNumber(v, o.seed)) {
+               Refuse("--seed expects a non-negative whole number" + Got(v));
+             }
+             o.seedGiven = true;
+           });
+  AddText(app, "--script", "FILE", "play the timed pointer events of FILE as the player's finger",
+          o.scriptFile);
+  app.add_flag("--autoplay", o.autoplay,
+               "the bot plays every shipped level through the pointer;\nheadless, the run ends "
+               "once it has won them all");
+  app.add_flag("--bot-ignores-enemies", o.botIgnoresEnemies, "the bot does not shoot at enemies");
+  AddText(app, "--trace", "FILE", "write one JSON line per event (log, analytics, pref, game)",
+          o.traceFile);
+}
+
+// The whole command line, writing into `o` as CLI11 reads it.
+void Declare(CLI::App& app, Options& o) {
+  app.set_help_flag();  // --help is an option like the others, answered by main()
+  app.allow_extras();   // unknown words are refused in this program's own words
+  app.description("usage: inkcover [options]");
+  app.formatter(std::make_shared<HelpLayout>(25));
+  AddRunShape(app, o);
+  AddGameInputs(app, o);
+  AddOutputs(app, o);
+  app.add_flag("--help,-h", o.help, "show this text");
+}
+
+// What the options cannot do together.
+Result<void> CheckTogether(const Options& o) {
   if (o.autoplay && !o.scriptFile.empty()) {
-    error = "--autoplay and --script both want the pointer; give one";
-    return std::nullopt;
+    return Failure{"--autoplay and --script both want the pointer; give one"};
   }
-  if (o.botIgnoresEnemies && !o.autoplay) {
-    error = "--bot-ignores-enemies needs --autoplay";
-    return std::nullopt;
-  }
+  if (o.botIgnoresEnemies && !o.autoplay) return Failure{"--bot-ignores-enemies needs --autoplay"};
+  if (!o.frames) return {};
   // The run stops at --frames, so a request past it would never be written.
-  if (o.frames) {
-    for (const SceneDumpRequest& dump : o.dumps) {
-      if (dump.frame <= *o.frames) continue;
-      error = "--dump-scene " + std::to_string(dump.frame) + ":" + dump.file +
-              " lies beyond --frames " + std::to_string(*o.frames);
-      return std::nullopt;
-    }
-    for (const ScreenshotRequest& shot : o.screenshots) {
-      if (shot.frame <= *o.frames) continue;
-      error = "--screenshot " + std::to_string(shot.frame) + ":" + shot.file +
-              " lies beyond --frames " + std::to_string(*o.frames);
-      return std::nullopt;
-    }
+  auto beyond = [&](const char* option, long frame, const std::string& file) {
+    return Failure{std::string(option) + " " + std::to_string(frame) + ":" + file +
+                   " lies beyond --frames " + std::to_string(*o.frames)};
+  };
+  for (const SceneDumpRequest& dump : o.dumps) {
+    if (dump.frame > *o.frames) return beyond("--dump-scene", dump.frame, dump.file);
   }
+  for (const ScreenshotRequest& shot : o.screenshots) {
+    if (shot.frame > *o.frames) return beyond("--screenshot", shot.frame, shot.file);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string Usage() {
+  Options unused;
+  CLI::App app;
+  Declare(app, unused);
+  return app.help();
+}
+
+Result<Options> ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  CLI::App app;
+  Declare(app, o);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 reads from the back
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ArgumentMismatch&) {
+    // Every option takes one value, so only the last word can have gone without it.
+    return Failure{args.back() + " needs a value"};
+  } catch (const CLI::ParseError& e) {
+    return Failure{e.what()};
+  }
+  if (std::vector<std::string> rest = app.remaining(); !rest.empty()) {
+    return Failure{"unknown option \"" + rest.front() + "\""};
+  }
+  if (Result<void> together = CheckTogether(o); !together) return Failure{together.Error()};
   return o;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/result.h"
+
 namespace ink {
 
 struct SceneDumpRequest {
@@ -33,6 +35,7 @@ struct Options {
   std::string contentDir;  // empty: beside the binary, else the source tree's
   std::string dataDir;     // empty: the platform's per-user folder
   uint64_t seed = 1;
+  bool seedGiven = false;  // false: a windowed run draws a fresh seed, a headless one keeps 1
   std::string traceFile;
   std::string scriptFile;          // timed pointer events to play instead of a player
   bool autoplay = false;           // the bot plays instead of a player
@@ -41,9 +44,10 @@ struct Options {
   std::vector<ScreenshotRequest> screenshots;
 };
 
-// Parses argv[1..]; on failure returns nullopt with the reason in `error`.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// Parses argv[1..]; a failure is a usage error, its message one line naming the option.
+Result<Options> ParseOptions(const std::vector<std::string>& args);
 
-const char* Usage();
+// The --help text: the usage line and one entry per option.
+std::string Usage();
 
 }  // namespace ink

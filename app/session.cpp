@@ -1,8 +1,12 @@
 #include "app/session.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +17,7 @@
 #include "platform/input/pointer_script.h"
 #include "platform/platform_components.h"
 #include "platform/render/screen.h"
+#include "platform/services/files.h"
 #include "platform/services/log.h"
 
 namespace ink {
@@ -21,6 +26,33 @@ namespace {
 bool HasScene(const std::string& dir) {
   std::error_code ignored;
   return std::filesystem::is_regular_file(dir + "/scene.json", ignored);
+}
+
+// Whether `file` can be written when its frame comes: asked of the system before the run,
+// so that a missing folder is not found out only after every frame has run.
+Result<void> CheckWritable(const std::string& file) {
+  std::string folder = ParentFolder(file);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return Failure{std::strerror(errno)};
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return Failure{std::strerror(EISDIR)};
+  if (access(file.c_str(), F_OK) == 0 && access(file.c_str(), W_OK) != 0) {
+    return Failure{std::strerror(errno)};
+  }
+  return {};
+}
+
+Result<void> CheckOutputs(const Options& options) {
+  for (const SceneDumpRequest& dump : options.dumps) {
+    if (Result<void> ok = CheckWritable(dump.file); !ok) {
+      return Failure{"cannot write the scene dump " + dump.file + ": " + ok.Error()};
+    }
+  }
+  for (const ScreenshotRequest& shot : options.screenshots) {
+    if (Result<void> ok = CheckWritable(shot.file); !ok) {
+      return Failure{"cannot write the screenshot " + shot.file + ": " + ok.Error()};
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -52,6 +84,10 @@ Session::Session(const Options& options, std::string dataDir)
       scene_({.dataDir = std::move(dataDir), .seed = options.seed, .logToStderr = true}) {}
 
 std::unique_ptr<Session> Session::Start(const Options& options) {
+  if (Result<void> writable = CheckOutputs(options); !writable) {
+    std::fprintf(stderr, "inkcover: %s\n", writable.Error().c_str());
+    return nullptr;
+  }
   std::string dataDir = ResolveDataDir(options);
   bool inMemory = dataDir.empty();
   std::unique_ptr<Session> session(new Session(options, std::move(dataDir)));
@@ -66,20 +102,12 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
       return nullptr;
     }
   }
-  if (!options.scriptFile.empty()) {
-    Result<PointerScript> script = LoadPointerScript(options.scriptFile);
-    if (!script) {
-      std::fprintf(stderr, "inkcover: %s\n", script.Error().c_str());
-      return nullptr;
-    }
-    Input::Of(scene).SetSource(std::make_unique<ScriptPointerSource>(script.Value()));
-  }
-  if (options.autoplay) {
-    auto bot = std::make_unique<Autoplay>(
-        scene, Autoplay::Options{.shootEnemies = !options.botIgnoresEnemies});
-    session->bot_ = bot.get();
-    Input::Of(scene).SetSource(std::move(bot));
-  }
+  // The seed first, in the trace and on the terminal, so that any run can be played again.
+  session->trace_.Write("run", {{"seed", options.seed}});
+  std::printf("inkcover: seed %" PRIu64 " (repeat with --seed %" PRIu64 ")\n", options.seed,
+              options.seed);
+  std::fflush(stdout);
+  if (!session->SetPointerSource()) return nullptr;
   session->summary_.Listen(scene);
   Screen::Of(scene).width = options.width;
   Screen::Of(scene).height = options.height;
@@ -105,6 +133,24 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
   scene.log().Info("app", "scene loaded from " + content.Root() + ": " +
                               std::to_string(scene.NodeCount()) + " nodes");
   return session;
+}
+
+bool Session::SetPointerSource() {
+  if (!options_.scriptFile.empty()) {
+    Result<PointerScript> script = LoadPointerScript(options_.scriptFile);
+    if (!script) {
+      std::fprintf(stderr, "inkcover: %s\n", script.Error().c_str());
+      return false;
+    }
+    Input::Of(scene_).SetSource(std::make_unique<ScriptPointerSource>(script.Value()));
+  }
+  if (options_.autoplay) {
+    auto bot = std::make_unique<Autoplay>(
+        scene_, Autoplay::Options{.shootEnemies = !options_.botIgnoresEnemies});
+    bot_ = bot.get();
+    Input::Of(scene_).SetSource(std::move(bot));
+  }
+  return true;
 }
 
 bool Session::WriteDumps(long frame) const {

@@ -17,7 +17,9 @@ namespace ink {
 
 class Session {
  public:
-  // The loaded game, or null when it cannot start (the reason is printed to stderr).
+  // The loaded game, or null when it cannot start (the reason is printed to stderr): also
+  // when a scene dump or screenshot could not be written. Prints the run's seed to stdout
+  // and writes it as the trace's first line.
   static std::unique_ptr<Session> Start(const Options& options);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -31,6 +33,8 @@ class Session {
 
  private:
   Session(const Options& options, std::string dataDir);
+  // The finger: the script or the bot when one is asked for; false when the script is refused.
+  bool SetPointerSource();
 
   const Options& options_;
   Trace trace_;  // declared before the scene: the scene's services hold its listeners

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "app/session.h"
 #include "platform/input/sdl_pointer.h"
@@ -24,6 +25,11 @@ constexpr double kMaxFrameSeconds = 0.1;
 // block (virtual displays, some drivers) the loop would otherwise burn a core drawing frames
 // nobody sees.
 constexpr int kUnsetFrameRate = 60;
+
+uint64_t FreshSeed() {
+  std::random_device device;
+  return uint64_t(device()) << 32 | device();
+}
 
 int NoDisplay(const std::string& why) {
   std::fprintf(stderr,
@@ -185,7 +191,11 @@ int Loop::Run() {
 
 }  // namespace
 
-int RunWindowed(const Options& options) {
+int RunWindowed(const Options& given) {
+  // Each launch plays its own draw of levels and colours unless a seed is asked for; the
+  // session prints the seed, so a launch can be repeated.
+  Options options = given;
+  if (!options.seedGiven) options.seed = FreshSeed();
   Window w;
   ConfigureSdlPointerHints();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());

@@ -7,7 +7,8 @@
 
 namespace ink {
 
-// The process exit code: 2 when there is no display to open a window on.
+// The process exit code: 2 when there is no display to open a window on. Without --seed
+// the run draws a fresh seed.
 int RunWindowed(const Options& options);
 
 }  // namespace ink

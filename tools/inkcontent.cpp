@@ -1,81 +1,84 @@
 // inkcontent: checks the content before it ships, and fills a level's lists of walls, floors
 // and units from its own tree after the level has been edited.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/help_layout.h"
 #include "platform/content/file_access.h"
 #include "tools/level_check.h"
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kSynopsis =
     "usage: inkcontent validate --content DIR [LEVEL...]\n"
-    "       inkcontent collect --content DIR LEVEL [--clear-armies]\n"
-    "  validate  builds the main scene (DIR/scene.json) and each LEVEL (DIR/levels/LEVEL.json;\n"
-    "            every level file when none is named) and reports, one line each, whatever\n"
-    "            the game needs of them and does not get: load and reference errors, the\n"
-    "            Level's fields, walls without waypoints or out of route order, walls, floors\n"
-    "            and units missing from the Level's lists, too few squad slots, an incomplete\n"
-    "            palette, and the level manager's lists of levels.\n"
-    "  collect   builds LEVEL, collects its walls (in route order), floors and units, and\n"
-    "            writes them into the Level's lists in the file; nodes that must be referred\n"
-    "            to get an id. With --clear-armies it also clears the army of every\n"
-    "            WallWayPoint the file holds. Prints what changed.\n"
-    "  --content DIR   the content folder\n"
-    "  --help          show this\n"
+    "       inkcontent collect --content DIR LEVEL [--clear-armies]";
+constexpr const char* kValidateHelp =
+    "builds the main scene (DIR/scene.json) and each LEVEL (DIR/levels/LEVEL.json;\n"
+    "every level file when none is named) and reports, one line each, whatever\n"
+    "the game needs of them and does not get: load and reference errors, the\n"
+    "Level's fields, walls without waypoints or out of route order, walls, floors\n"
+    "and units missing from the Level's lists, too few squad slots, an incomplete\n"
+    "palette, and the level manager's lists of levels.";
+constexpr const char* kCollectHelp =
+    "builds LEVEL, collects its walls (in route order), floors and units, and\n"
+    "writes them into the Level's lists in the file; nodes that must be referred\n"
+    "to get an id. Prints what changed.";
+constexpr const char* kExitStatus =
     "Exit status: 0 when clean (or written), 1 when there are problems (on stderr), 2 for a\n"
-    "bad command line.\n";
+    "bad command line.";
 
 struct Args {
-  std::string command;
+  std::string command;  // "validate" or "collect"
   std::string content;
   std::vector<std::string> levels;
   bool clearArmies = false;
-  bool help = false;
 };
 
-bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      args.help = true;
-    } else if (arg == "--content") {
-      if (i + 1 >= argc) {
-        error = "--content needs a folder";
-        return false;
-      }
-      args.content = argv[++i];
-    } else if (arg == "--clear-armies") {
-      args.clearArmies = true;
-    } else if (arg.starts_with("-")) {
-      error = "unknown option " + arg;
-      return false;
-    } else if (args.command.empty()) {
-      args.command = arg;
-    } else {
-      args.levels.push_back(arg);
-    }
+void Declare(CLI::App& app, Args& args) {
+  app.description(kSynopsis);
+  app.footer(kExitStatus);
+  app.formatter(std::make_shared<ink::HelpLayout>(18));
+  app.set_help_flag("--help,-h", "show this");
+  app.require_subcommand(0, 1);  // a second command word is taken as a level name
+  app.allow_extras();            // unknown words are refused in this tool's own words
+  // --content may come before the command or after it, as each command needs it.
+  app.add_option("--content", args.content, "the content folder")
+      ->option_text("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::App* validate = app.add_subcommand("validate", kValidateHelp)->fallthrough();
+  CLI::App* collect = app.add_subcommand("collect", kCollectHelp)->fallthrough();
+  for (CLI::App* command : {validate, collect}) {
+    command->parse_complete_callback([&args, command] { args.command = command->get_name(); });
   }
-  if (args.help) return true;
-  if (args.command != "validate" && args.command != "collect") {
-    error = args.command.empty() ? "name a command: validate or collect"
-                                 : "unknown command " + args.command;
-  } else if (args.content.empty()) {
-    error = "--content is required";
-  } else if (args.command == "collect" && args.levels.size() != 1) {
-    error = "collect takes exactly one level";
-  } else if (args.command == "validate" && args.clearArmies) {
-    error = "--clear-armies goes with collect";
+  validate->add_option("LEVEL", args.levels, "levels to check (default: all)");
+  collect->add_option("LEVEL", args.levels, "the level to collect");
+  collect->add_flag("--clear-armies", args.clearArmies,
+                    "also clear the army of every WallWayPoint the file holds");
+}
+
+// What CLI11 lets through and this tool still refuses.
+ink::Result<void> Check(const CLI::App& app, const Args& args) {
+  if (std::vector<std::string> rest = app.remaining(true); !rest.empty()) {
+    const std::string& word = rest.front();
+    if (word == "--clear-armies") return ink::Failure{"--clear-armies goes with collect"};
+    if (word.starts_with("-")) return ink::Failure{"unknown option " + word};
+    if (args.command.empty()) return ink::Failure{"unknown command " + word};
+  }
+  if (args.command.empty()) return ink::Failure{"name a command: validate or collect"};
+  if (args.content.empty()) return ink::Failure{"--content is required"};
+  if (args.command == "collect" && args.levels.size() != 1) {
+    return ink::Failure{"collect takes exactly one level"};
   }
   // A level is a file of the content folder's levels/ and nowhere else.
   for (const std::string& level : args.levels) {
-    if (error.empty() && !ink::IsSafeContentName("levels/" + level)) {
-      error = "not a level name: " + ink::QuoteForMessage(level) + " (" +
-              std::string(ink::kSafeContentNameRule) + ")";
+    if (!ink::IsSafeContentName("levels/" + level)) {
+      return ink::Failure{"not a level name: " + ink::QuoteForMessage(level) + " (" +
+                          std::string(ink::kSafeContentNameRule) + ")"};
     }
   }
-  return error.empty();
+  return {};
 }
 
 int Validate(const Args& args) {
@@ -106,18 +109,27 @@ int Collect(const Args& args) {
   return 0;
 }
 
+int UsageError(const std::string& reason) {
+  std::fprintf(stderr, "inkcontent: %s\ntry 'inkcontent --help'\n", reason.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Args args;
-  std::string error;
-  if (!Parse(argc, argv, args, error)) {
-    std::fprintf(stderr, "inkcontent: %s\n%s", error.c_str(), kUsage);
-    return 2;
-  }
-  if (args.help) {
-    std::fputs(kUsage, stdout);
+  CLI::App app;
+  Declare(app, args);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.get_formatter()->make_help(&app, "", CLI::AppFormatMode::All).c_str(), stdout);
     return 0;
+  } catch (const CLI::ArgumentMismatch&) {
+    return UsageError(std::string(argv[argc - 1]) + " needs a folder");  // its one value option
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
   }
+  if (ink::Result<void> ok = Check(app, args); !ok) return UsageError(ok.Error());
   return args.command == "validate" ? Validate(args) : Collect(args);
 }

@@ -1,38 +1,56 @@
 // layer_check: holds every #include of the tree to the layer order of layers.txt. The suite
 // runs it on the source tree; by hand: build/release/tools/layer_check [ROOT].
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/help_layout.h"
 #include "tools/include_layers.h"
 
-int main(int argc, char** argv) {
-  CLI::App app{
-      "Checks that every #include runs down the layers of ROOT/layers.txt.\n"
-      "Exit status: 0 when every include keeps to them, 1 when one does not (each on\n"
-      "stderr as FILE:LINE: reason), 2 for a bad command line or layers file.",
-      "layer_check"};
-  std::string root = ".";
-  app.add_option("root", root, "the repository's root (default: this folder)")
-      ->check(CLI::ExistingDirectory);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);
-    std::fprintf(stderr, "layer_check: %s\ntry 'layer_check --help'\n", e.what());
-    return 2;
-  }
+namespace {
+
+constexpr const char* kSynopsis =
+    "usage: layer_check [ROOT]\n"
+    "  Checks that every #include under ROOT (default: this folder) keeps to the layers of\n"
+    "  ROOT/layers.txt, and names each one that does not by file and line.";
+constexpr const char* kExitStatus =
+    "Exit status: 0 when every include keeps to the layers, 1 when one does not (each on\n"
+    "stderr), 2 for a bad command line or a bad layers.txt.";
+
+int UsageError(const std::string& reason) {
+  std::fprintf(stderr, "layer_check: %s\ntry 'layer_check --help'\n", reason.c_str());
+  return 2;
+}
+
+ink::Result<ink::tools::LayerOrder> ReadLayers(const std::string& root) {
   std::ifstream in(root + "/layers.txt");
-  if (!in) {
-    std::fprintf(stderr, "layer_check: %s/layers.txt: cannot be read\n", root.c_str());
-    return 2;
-  }
+  if (!in) return ink::Failure{root + "/layers.txt: cannot be read"};
   std::stringstream text;
   text << in.rdbuf();
-  ink::Result<ink::tools::LayerOrder> order = ink::tools::ParseLayers(text.str(), "layers.txt");
+  return ink::tools::ParseLayers(text.str(), "layers.txt");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app;
+  app.description(kSynopsis);
+  app.footer(kExitStatus);
+  app.formatter(std::make_shared<ink::HelpLayout>(18));
+  app.set_help_flag("--help,-h", "show this");
+  std::string root = ".";
+  app.add_option("ROOT", root, "the repository's root")->check(CLI::ExistingDirectory);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
+  }
+  ink::Result<ink::tools::LayerOrder> order = ReadLayers(root);
   if (!order) {
     std::fprintf(stderr, "layer_check: %s\n", order.Error().c_str());
     return 2;

@@ -1,11 +1,13 @@
 // navmesh_bake: bakes the navmesh of each named level into the build folder. The build runs it
 // for every content/levels/*.json; it is also handy by hand after editing a level.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/help_layout.h"
 #include "game/game_components.h"
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
@@ -17,48 +19,48 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kSynopsis =
     "usage: navmesh_bake --content DIR --out DIR LEVEL...\n"
     "  Bakes the navmesh of each LEVEL (DIR/levels/LEVEL.json, e.g. level01) from its floors\n"
     "  and walls (static box and mesh colliders) into OUT/LEVEL.navmesh. The file is tied to\n"
-    "  the level file's bytes: the game refuses it once the level changes, until it is rebaked.\n"
-    "  --content DIR   the content folder\n"
-    "  --out DIR       where the .navmesh files go (created if missing)\n"
-    "  --help          show this\n"
+    "  the level file's bytes: the game refuses it once the level changes, until it is rebaked.";
+constexpr const char* kExitStatus =
     "Exit status: 0 when every level baked, 1 when one failed (its message on stderr), 2 for a\n"
-    "bad command line.\n";
+    "bad command line.";
 
 struct Args {
   std::string content;
   std::string out;
   std::vector<std::string> levels;
-  bool help = false;
 };
 
-bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      args.help = true;
-    } else if (arg == "--content" || arg == "--out") {
-      if (i + 1 >= argc) {
-        error = arg + " needs a folder";
-        return false;
-      }
-      (arg == "--content" ? args.content : args.out) = argv[++i];
-    } else if (arg.starts_with("-")) {
-      error = "unknown option " + arg;
-      return false;
-    } else {
-      args.levels.push_back(arg);
-    }
+void Declare(CLI::App& app, Args& args) {
+  app.description(kSynopsis);
+  app.footer(kExitStatus);
+  app.formatter(std::make_shared<ink::HelpLayout>(18));
+  app.set_help_flag("--help,-h", "show this");
+  app.allow_extras();  // unknown options are refused in this tool's own words
+  // Given twice, the later folder counts.
+  auto folder = [&app](const char* name, std::string& into, const char* help) {
+    app.add_option(name, into, help)
+        ->option_text("DIR")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  };
+  folder("--content", args.content, "the content folder");
+  folder("--out", args.out, "where the .navmesh files go (created if missing)");
+  app.add_option("LEVEL", args.levels, "the levels to bake");
+}
+
+// What CLI11 lets through and this tool still refuses.
+ink::Result<void> Check(const CLI::App& app, const Args& args) {
+  if (std::vector<std::string> rest = app.remaining(); !rest.empty()) {
+    return ink::Failure{"unknown option " + rest.front()};
   }
-  if (args.help) return true;
-  if (args.content.empty() || args.out.empty())
-    error = "--content and --out are required";
-  else if (args.levels.empty())
-    error = "name at least one level";
-  return error.empty();
+  if (args.content.empty() || args.out.empty()) {
+    return ink::Failure{"--content and --out are required"};
+  }
+  if (args.levels.empty()) return ink::Failure{"name at least one level"};
+  return {};
 }
 
 // Written beside the target and renamed over it, so a crash or a full disk never leaves a
@@ -115,18 +117,28 @@ int Bake(const Args& args) {
   return failures == 0 ? 0 : 1;
 }
 
+int UsageError(const std::string& reason) {
+  std::fprintf(stderr, "navmesh_bake: %s\ntry 'navmesh_bake --help'\n", reason.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Args args;
-  std::string error;
-  if (!Parse(argc, argv, args, error)) {
-    std::fprintf(stderr, "navmesh_bake: %s\n%s", error.c_str(), kUsage);
-    return 2;
-  }
-  if (args.help) {
-    std::fputs(kUsage, stdout);
+  CLI::App app;
+  Declare(app, args);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
     return 0;
+  } catch (const CLI::ArgumentMismatch&) {
+    // Both options take one folder, so only the last word can have gone without it.
+    return UsageError(std::string(argv[argc - 1]) + " needs a folder");
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
   }
+  if (ink::Result<void> ok = Check(app, args); !ok) return UsageError(ok.Error());
   return Bake(args);
 }

@@ -58,6 +58,76 @@ TEST(Headless, ADumpBeyondTheRunIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(late));
 }
 
+// Every run says its seed on stdout and first in the trace: 1 headless unless one is given.
+TEST(Headless, TheSeedIsPrintedAndTracedFirst) {
+  struct Case {
+    std::string args;
+    std::string seed;
+  };
+  const Case cases[] = {{"", "1"}, {"--seed 18446744073709551615", "18446744073709551615"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    GameRun run = RunGame(dir, "--headless --frames 1 --data-dir '" + dir.Path() + "' --trace '" +
+                                   (dir / "trace.jsonl") + "' " + c.args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(
+        run.out.starts_with("inkcover: seed " + c.seed + " (repeat with --seed " + c.seed + ")\n"))
+        << run.out;
+    std::string trace = ReadText(dir / "trace.jsonl");
+    EXPECT_TRUE(
+        trace.starts_with("{\"frame\":0,\"t\":0.0,\"event\":\"run\",\"seed\":" + c.seed + "}\n"))
+        << trace;
+    // One frame, in the singular.
+    EXPECT_NE(run.err.find("ran 1 frame\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("inkcover: 1 frame, "), std::string::npos) << run.out;
+  }
+}
+
+// With screenshots the run ends once the last one, and any later scene dump, is written,
+// whatever --frames says.
+TEST(Headless, AScreenshotRunEndsAfterTheLastRequest) {
+  TempDir dir;
+  GameRun run = RunGame(dir, "--frames 600 --data-dir '" + dir.Path() + "' --screenshot '2:" +
+                                 (dir / "s.png") + "' --dump-scene '4:" + (dir / "d.json") + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("inkcover: 4 frames, "), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "s.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "d.json"));
+}
+
+// An output that can never be written is refused before the game starts, with the system's
+// reason; a data folder that is a file is a bad command line.
+TEST(Headless, OutputsAndTheDataFolderAreCheckedAtTheStart) {
+  TempDir dir;
+  WriteText(dir / "file", "");
+  struct Case {
+    std::string args;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"--dump-scene '3:" + (dir / "none/d.json") + "'", 1,
+       "inkcover: cannot write the scene dump " + (dir / "none/d.json") +
+           ": No such file or directory\n"},
+      {"--screenshot '3:" + (dir / "none/s.png") + "'", 1,
+       "inkcover: cannot write the screenshot " + (dir / "none/s.png") +
+           ": No such file or directory\n"},
+      {"--trace '" + (dir / "none/t.jsonl") + "'", 1,
+       "inkcover: cannot write the trace file " + (dir / "none/t.jsonl") +
+           ": No such file or directory\n"},
+      {"--dump-scene '3:" + dir.Path() + "'", 1, "Is a directory"},
+      {"--data-dir '" + (dir / "file") + "'", 2,
+       "inkcover: --data-dir expects a folder, got \"" + (dir / "file") + "\": it is a file\n"},
+  };
+  for (const Case& c : cases) {
+    std::string data = c.args.starts_with("--data-dir") ? "" : " --data-dir '" + dir.Path() + "'";
+    GameRun run = RunGame(dir, "--headless --frames 5" + data + " " + c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("scene loaded"), std::string::npos) << "the game started: " << run.err;
+  }
+}
+
 TEST(Headless, BadContentExitsNonZeroNamingTheFile) {
   TempDir dir;
   std::filesystem::create_directories(dir / "content");
@@ -73,11 +143,17 @@ TEST(Headless, BadContentExitsNonZeroNamingTheFile) {
   EXPECT_NE(missing.err.find("scene.json"), std::string::npos) << missing.err;
 }
 
-TEST(Headless, ABadCommandLineShowsTheUsage) {
+// A bad command line gets its one reason and a pointer to --help, which has the usage.
+TEST(Headless, ABadCommandLineSaysWhyAndPointsToTheHelp) {
   TempDir dir;
   GameRun bad = RunGame(dir, "--frames nope");
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_NE(bad.err.find("usage:"), std::string::npos);
+  EXPECT_EQ(bad.err,
+            "inkcover: --frames expects a whole number of frames, got \"nope\"\n"
+            "try 'inkcover --help'\n");
+  GameRun help = RunGame(dir, "--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("usage:"), std::string::npos);
 }
 
 TEST(Headless, AScriptIsCheckedBeforeTheRunStarts) {

@@ -2,52 +2,63 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
+
 namespace ink {
 namespace {
 
 TEST(Options, DefaultsAndEveryOption) {
-  std::string error;
-  auto none = ParseOptions({}, error);
-  ASSERT_TRUE(none);
-  EXPECT_FALSE(none->headless);
-  EXPECT_FALSE(none->frames);  // the runner decides: 600 headless, no limit in a window
-  EXPECT_EQ(none->seed, 1u);
+  Result<Options> parsedNone = ParseOptions({});
+  ASSERT_TRUE(parsedNone) << parsedNone.Error();
+  const Options& none = parsedNone.Value();
+  EXPECT_FALSE(none.headless);
+  EXPECT_FALSE(none.frames);  // the runner decides: 600 headless, no limit in a window
+  EXPECT_EQ(none.seed, 1u);
+  EXPECT_FALSE(none.seedGiven);  // a window then draws its own
 
-  auto o = ParseOptions(
+  Result<Options> parsed = ParseOptions(
       {"--headless", "--frames",     "30",         "--content",    "c",       "--data-dir",
        "d",          "--seed",       "42",         "--trace",      "t.jsonl", "--dump-scene",
        "0:a.json",   "--dump-scene", "12:b.json",  "--frame-time", "0.02",    "--size",
-       "720x1280",   "--screenshot", "5:shot.png", "--script",     "run.json"},
-      error);
-  ASSERT_TRUE(o) << error;
-  EXPECT_TRUE(o->headless);
-  EXPECT_EQ(o->frames, 30);
-  EXPECT_EQ(o->contentDir, "c");
-  EXPECT_EQ(o->dataDir, "d");
-  EXPECT_EQ(o->seed, 42u);
-  EXPECT_EQ(o->traceFile, "t.jsonl");
-  ASSERT_EQ(o->dumps.size(), 2u);
-  EXPECT_EQ(o->dumps[1].frame, 12);
-  EXPECT_EQ(o->dumps[1].file, "b.json");
-  EXPECT_FLOAT_EQ(o->frameTime, 0.02f);
-  EXPECT_EQ(o->width, 720);
-  EXPECT_EQ(o->height, 1280);
-  ASSERT_EQ(o->screenshots.size(), 1u);
-  EXPECT_EQ(o->screenshots[0].frame, 5);
-  EXPECT_EQ(o->screenshots[0].file, "shot.png");
-  EXPECT_EQ(o->scriptFile, "run.json");
-  EXPECT_FALSE(o->autoplay);
+       "720x1280",   "--screenshot", "5:shot.png", "--script",     "run.json"});
+  ASSERT_TRUE(parsed) << parsed.Error();
+  const Options& o = parsed.Value();
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 30);
+  EXPECT_EQ(o.contentDir, "c");
+  EXPECT_EQ(o.dataDir, "d");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_TRUE(o.seedGiven);
+  EXPECT_EQ(o.traceFile, "t.jsonl");
+  ASSERT_EQ(o.dumps.size(), 2u);
+  EXPECT_EQ(o.dumps[1].frame, 12);
+  EXPECT_EQ(o.dumps[1].file, "b.json");
+  EXPECT_FLOAT_EQ(o.frameTime, 0.02f);
+  EXPECT_EQ(o.width, 720);
+  EXPECT_EQ(o.height, 1280);
+  ASSERT_EQ(o.screenshots.size(), 1u);
+  EXPECT_EQ(o.screenshots[0].frame, 5);
+  EXPECT_EQ(o.screenshots[0].file, "shot.png");
+  EXPECT_EQ(o.scriptFile, "run.json");
+  EXPECT_FALSE(o.autoplay);
 
-  auto bot = ParseOptions({"--headless", "--autoplay", "--bot-ignores-enemies"}, error);
-  ASSERT_TRUE(bot) << error;
-  EXPECT_TRUE(bot->autoplay);
-  EXPECT_TRUE(bot->botIgnoresEnemies);
+  Result<Options> bot = ParseOptions({"--headless", "--autoplay", "--bot-ignores-enemies"});
+  ASSERT_TRUE(bot) << bot.Error();
+  EXPECT_TRUE(bot.Value().autoplay);
+  EXPECT_TRUE(bot.Value().botIgnoresEnemies);
+
+  // A value option given twice keeps the last, as a hand-typed correction means.
+  Result<Options> twice = ParseOptions({"--frames", "3", "--seed", "7", "--frames", "4"});
+  ASSERT_TRUE(twice) << twice.Error();
+  EXPECT_EQ(twice.Value().frames, 4);
 }
 
 TEST(Options, RefusesBadValuesWithAReason) {
+  test::TempDir dir;
+  test::WriteText(dir / "file", "");
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {{"--frames"}, "--frames needs a value"},
@@ -67,6 +78,11 @@ TEST(Options, RefusesBadValuesWithAReason) {
       {{"--screenshot", "3:shot.jpg"}, "--screenshot expects FRAME:FILE.png"},
       {{"--screenshot", "shot.png"}, "--screenshot expects FRAME:FILE.png"},
       {{"--fly"}, "unknown option \"--fly\""},
+      {{"--headless", "level01"}, "unknown option \"level01\""},
+      // The data folder is created when missing, but a file in its place would fail every save.
+      {{"--data-dir", dir / "file"},
+       "--data-dir expects a folder, got \"" + (dir / "file") + "\": it is a file"},
+      {{"--data-dir", dir / "file/sub"}, "--data-dir expects a folder"},
       // The run stops at --frames: these would never be written.
       {{"--frames", "5", "--dump-scene", "10:d.json"},
        "--dump-scene 10:d.json lies beyond --frames 5"},
@@ -77,10 +93,20 @@ TEST(Options, RefusesBadValuesWithAReason) {
       {{"--bot-ignores-enemies"}, "--bot-ignores-enemies needs --autoplay"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseOptions(c.args, error)) << c.args[0];
-    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    Result<Options> parsed = ParseOptions(c.args);
+    EXPECT_FALSE(parsed) << c.args[0];
+    EXPECT_NE(parsed.Error().find(c.message), std::string::npos) << parsed.Error();
   }
+  EXPECT_TRUE(ParseOptions({"--data-dir", dir / "not-yet"})) << "a missing folder is created";
+}
+
+// The README shows the options as --help prints them; the two must not drift apart.
+TEST(Options, TheReadmeQuotesTheHelpText) {
+  std::string help = Usage();
+  std::string readme = test::ReadText(std::string(INK_SOURCE_CONTENT_DIR) + "/../README.md");
+  EXPECT_NE(readme.find("```\n" + help + "```\n"), std::string::npos)
+      << "README.md's command line block differs from --help:\n"
+      << help;
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ TEST(WholeGame, TheBotWinsEveryShippedLevelInOrder) {
   EXPECT_EQ(Events(run.trace, "panel").size(), outcomes.size());
   EXPECT_NE(run.result.out.find("level 1 levels/level01: Win after"), std::string::npos)
       << run.result.out;
+  // The level the last NEXT loads is never played, so it has no line.
+  EXPECT_EQ(run.result.out.find("unfinished"), std::string::npos) << run.result.out;
   for (const nlohmann::json& line : Events(run.trace, "log")) {
     EXPECT_NE(line["level"], "error") << line;
     EXPECT_NE(line["level"], "warning") << line;

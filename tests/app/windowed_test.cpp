@@ -409,11 +409,32 @@ TEST_F(Windowed, ARealClickReachesTheButtonAndTheScreenShowsTheScene) {
   EXPECT_EQ(game_->Stop(30s), 0) << "the game did not quit cleanly on SIGTERM" << GameSays();
 }
 
+// Without --seed each launch draws its own seed, says it on stdout and writes it first in
+// the trace, so that the launch can be repeated.
+TEST_F(Windowed, EachLaunchDrawsItsOwnSeedAndSaysIt) {
+  WriteContent(dir_);
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  std::vector<uint64_t> seeds;
+  for (int launch = 0; launch < 2; ++launch) {
+    std::filesystem::remove(TracePath());  // the first launch's, which the second replaces
+    ASSERT_NO_FATAL_FAILURE(StartGame({"--content", dir_ / "content"}));
+    ASSERT_TRUE(WaitUntil(30s, [&] { return game_->Exited() || !Trace().empty(); })) << GameSays();
+    nlohmann::json first = Trace().at(0);
+    ASSERT_EQ(first["event"], "run") << GameSays();
+    seeds.push_back(first["seed"].get<uint64_t>());
+    EXPECT_EQ(game_->Stop(30s), 0) << GameSays();
+    std::string said = "inkcover: seed " + std::to_string(seeds.back()) + " ";
+    EXPECT_NE(ReadText(dir_ / "game.out").find(said), std::string::npos) << said;
+  }
+  EXPECT_NE(seeds[0], seeds[1]);
+}
+
 // The shipped game, as a person plays it: hold the button on the level and the first wall
 // is painted and the level won; NEXT on the win panel loads the second level and saves it.
 TEST_F(Windowed, TheFirstShippedLevelIsWonByHoldingTheMouseAndNextLoadsTheSecond) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
-  ASSERT_NO_FATAL_FAILURE(StartGame());
+  // A seed of its own, so that every run plays the same colours.
+  ASSERT_NO_FATAL_FAILURE(StartGame({"--seed", "1"}));
   ASSERT_NO_FATAL_FAILURE(FindWindow());
 
   // The aim pad, clear of every control; the crosshair at rest is on level 1's wall, so a

@@ -1,0 +1,60 @@
+// The --help layout the game and its tools share: the program's description (its usage lines
+// and any prose), each command, each option once, then the footer. It is drawn from CLI11's
+// own record of the command line, so the text cannot drift from what is parsed.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ink {
+
+class HelpLayout final : public CLI::Formatter {
+ public:
+  // Texts start at `column`, or two spaces after a longer name.
+  explicit HelpLayout(size_t column) { column_width(column); }
+
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+    std::string text = app->get_description() + "\n";
+    const std::vector<const CLI::App*> commands = app->get_subcommands({});
+    for (const CLI::App* command : commands) {
+      text += Entry(command->get_name(), command->get_description());
+    }
+    // An option every command takes is listed once; --help comes last.
+    std::set<std::string> listed;
+    auto list = [&](const CLI::App* from) {
+      for (const CLI::Option* option : from->get_options()) {
+        bool hidden = option->get_group().empty();
+        if (hidden || option->get_positional() || option == from->get_help_ptr()) continue;
+        if (listed.insert(option->get_name()).second) text += make_option(option, false);
+      }
+    };
+    list(app);
+    for (const CLI::App* command : commands) list(command);
+    if (app->get_help_ptr()) text += make_option(app->get_help_ptr(), false);
+    if (!app->get_footer().empty()) text += app->get_footer() + "\n";
+    return text;
+  }
+
+  std::string make_option(const CLI::Option* option, bool) const override {
+    std::string name = option->get_name();  // the long name where there is one
+    if (!option->get_option_text().empty()) name += " " + option->get_option_text();
+    return Entry(name, option->get_description());
+  }
+
+ private:
+  // "  NAME  TEXT", each further line of the text indented to the column.
+  std::string Entry(const std::string& name, const std::string& description) const {
+    std::string line = "  " + name;
+    line.resize(std::max(column_width_, line.size() + 2), ' ');
+    for (char c : description) {
+      line += c;
+      if (c == '\n') line += std::string(column_width_, ' ');
+    }
+    return line + "\n";
+  }
+};
+
+}  // namespace ink
