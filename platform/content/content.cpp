@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/content_json.h"
 #include "platform/content/file_access.h"
 #include "platform/content/json_reader.h"
 #include "platform/content/template.h"

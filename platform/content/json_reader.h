@@ -119,12 +119,4 @@ class JsonReader final : public FieldVisitor {
   std::vector<size_t> knownStarts_;
 };
 
-// Parses a content file's text. Nesting deeper than maxDepth is refused before parsing, and
-// so are duplicate keys; an error reads "file:line:column: what".
-bool ParseContentJson(std::string_view text, const std::string& file, size_t maxDepth,
-                      nlohmann::json& out, std::string& error);
-
-// A JSON value as an error message shows it: short, with long lists summarised.
-std::string DescribeJson(const nlohmann::json& value);
-
 }  // namespace ink

@@ -11,6 +11,7 @@
 
 #include "platform/content/assets.h"
 #include "platform/content/component_registry.h"
+#include "platform/content/content_json.h"
 #include "platform/content/file_access.h"
 #include "platform/content/json_reader.h"
 #include "platform/content/template_data.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/content/content_json.h"
 #include "platform/content/file_access.h"
-#include "platform/content/json_reader.h"
 
 namespace ink {
 
