@@ -6,6 +6,7 @@
 
 #include "platform/content/file_access.h"
 #include "tools/level_check.h"
+#include "tools/level_collect.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "game/walls/wall_way_point.h"
 #include "platform/content/template.h"
 #include "tests/tools/content_fixture.h"
+#include "tools/level_collect.h"
 
 namespace ink::test {
 namespace {
