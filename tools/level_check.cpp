@@ -59,6 +59,14 @@ class Checker {
 
   void Problem(std::string line) { problems_.push_back(std::move(line)); }
 
+  // A copy of the template; what did not resolve in it, or why nothing was built, is a
+  // problem.
+  NodeRef Build(const Template& tmpl) {
+    Result<TemplateCopy> copy = tmpl.Instantiate(scene(), {});
+    AddLines(problems_, copy ? copy.Value().unresolved : copy.Error());
+    return copy ? copy.Value().root : NodeRef{};
+  }
+
   void CheckScene() {
     Result<Asset<Template>> loaded = ws_.content().LoadTemplate("scene");
     if (!loaded) {
@@ -66,9 +74,7 @@ class Checker {
       return;
     }
     sceneFile_ = loaded.Value()->File();
-    std::string error;
-    NodeRef root = loaded.Value()->Instantiate(scene(), {}, &error);
-    AddLines(problems_, error);
+    NodeRef root = Build(*loaded.Value());
     if (root.IsNull()) return;
 
     std::vector<LevelManager*> managers = AllInScene<LevelManager>(scene());
@@ -150,9 +156,7 @@ class Checker {
       return;
     }
     const std::string& file = loaded.Value()->File();
-    std::string error;
-    NodeRef root = loaded.Value()->Instantiate(scene(), {}, &error);
-    AddLines(problems_, error);
+    NodeRef root = Build(*loaded.Value());
     if (root.IsNull()) return;
     Node& rootNode = *scene().Get(root);
     if (Level* l = rootNode.GetComponent<Level>()) {

@@ -212,10 +212,9 @@ Result<NodeRef> Build(ContentWorkspace& ws, const std::string& name, const std::
       Template::Parse(name, file, doc.dump(), ws.content().registry(), ws.content().assets());
   if (!parsed) return Failure{parsed.Error()};
   // References to the main scene ("@name") stay unresolved; collecting does not need them.
-  std::string unresolved;
-  NodeRef root = parsed.Value()->Instantiate(ws.scene(), {}, &unresolved);
-  if (root.IsNull()) return Failure{file + ": the level could not be built"};
-  return root;
+  Result<TemplateCopy> copy = parsed.Value()->Instantiate(ws.scene(), {});
+  if (!copy || copy.Value().root.IsNull()) return Failure{file + ": the level could not be built"};
+  return copy.Value().root;
 }
 
 // A level file as read, before any change.
@@ -230,10 +229,9 @@ Result<LevelFile> ReadLevelFile(ContentWorkspace& ws, const std::string& level) 
   Result<std::string> path = ContentPath(ws.content().Root(), name, ".json");
   if (!path) return Failure{"level " + QuoteForMessage(level) + ": " + path.Error()};
   const std::string& file = path.Value();
-  std::string text;
-  std::string error;
-  if (!ReadContentFile(file, text, error)) return Failure{error};
-  Json original = Json::parse(text, nullptr, false);
+  Result<std::string> text = ReadContentFile(file);
+  if (!text) return Failure{text.Error()};
+  Json original = Json::parse(text.Value(), nullptr, false);
   if (original.is_discarded()) return Failure{file + ": not a JSON file"};
   if (!LevelEntry(original)) {
     std::string root = original.is_object() ? original.value("name", std::string("?")) : "?";

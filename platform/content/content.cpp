@@ -63,10 +63,7 @@ Result<Asset<Template>> Content::LoadTemplate(std::string_view name) {
 Result<std::string> Content::ReadText(std::string_view name, std::string_view extension) {
   Result<std::string> path = ContentPath(root_, name, extension);
   if (!path) return path;
-  std::string text;
-  std::string error;
-  if (!ReadContentFile(path.Value(), text, error)) return Failure{error};
-  return text;
+  return ReadContentFile(path.Value());
 }
 
 Result<std::shared_ptr<const Template>> Content::ParseTemplate(const std::string& name) {
@@ -94,15 +91,13 @@ Result<void> Content::ParseRecord(std::string_view name,
   if (!path) return Failure{path.Error()};
   Result<std::string> text = ReadText(name, kJson);
   if (!text) return Failure{text.Error()};
-  nlohmann::json root;
-  std::string error;
-  if (!ParseContentJson(text.Value(), path.Value(), Template::kMaxJsonDepth, root, error)) {
-    return Failure{error};
-  }
+  Result<nlohmann::json> root =
+      ParseContentJson(text.Value(), path.Value(), Template::kMaxJsonDepth);
+  if (!root) return Failure{root.Error()};
   LoadErrors errors;
   RecordResolver resolver(assets_);
   JsonReader reader(resolver, errors, true);
-  reader.Read(root, path.Value(), "", {}, fields);
+  reader.Read(root.Value(), path.Value(), "", {}, fields);
   if (errors.Empty()) return {};
   return Failure{errors.Text()};
 }

@@ -29,7 +29,7 @@ std::string LineColumn(std::string_view text, size_t index) {
 }
 
 // Finds nesting deeper than the limit before the parser sees it, skipping strings.
-bool CheckDepth(std::string_view text, size_t maxDepth, std::string& error) {
+Result<void> CheckDepth(std::string_view text, size_t maxDepth) {
   size_t depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -44,15 +44,14 @@ bool CheckDepth(std::string_view text, size_t maxDepth, std::string& error) {
       inString = true;
     } else if (c == '[' || c == '{') {
       if (++depth > maxDepth) {
-        error = LineColumn(text, i) + ": nested deeper than " + std::to_string(maxDepth) +
-                " levels of lists and objects";
-        return false;
+        return Failure{LineColumn(text, i) + ": nested deeper than " + std::to_string(maxDepth) +
+                       " levels of lists and objects"};
       }
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }
   }
-  return true;
+  return {};
 }
 
 // Builds the DOM from nlohmann's SAX events, to get a position for every syntax error and to
@@ -130,11 +129,9 @@ class DomBuilder {
 
 }  // namespace
 
-bool ParseContentJson(std::string_view text, const std::string& file, size_t maxDepth, json& out,
-                      std::string& error) {
-  if (!CheckDepth(text, maxDepth, error)) {
-    error = file + ":" + error;
-    return false;
+Result<json> ParseContentJson(std::string_view text, const std::string& file, size_t maxDepth) {
+  if (Result<void> depth = CheckDepth(text, maxDepth); !depth) {
+    return Failure{file + ":" + depth.Error()};
   }
   DomBuilder dom(text);
   bool parsed = false;
@@ -143,12 +140,8 @@ bool ParseContentJson(std::string_view text, const std::string& file, size_t max
   } catch (const json::exception& e) {
     dom.error = std::string(" ") + e.what();
   }
-  if (!parsed) {
-    error = file + ":" + dom.error;
-    return false;
-  }
-  out = std::move(dom.root);
-  return true;
+  if (!parsed) return Failure{file + ":" + dom.error};
+  return std::move(dom.root);
 }
 
 std::string DescribeJson(const json& value) {

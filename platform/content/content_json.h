@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/services/result.h"
+
 namespace ink {
 
 // Parses a content file's text. Nesting deeper than maxDepth is refused before parsing, and
 // so are duplicate keys; an error reads "file:line:column: what".
-bool ParseContentJson(std::string_view text, const std::string& file, size_t maxDepth,
-                      nlohmann::json& out, std::string& error);
+Result<nlohmann::json> ParseContentJson(std::string_view text, const std::string& file,
+                                        size_t maxDepth);
 
 // A JSON value as an error message shows it: short, with long lists summarised.
 std::string DescribeJson(const nlohmann::json& value);

@@ -356,9 +356,9 @@ Result<std::shared_ptr<const Template>> Template::Parse(std::string name, std::s
                                                         std::string_view text,
                                                         const ComponentRegistry& registry,
                                                         Assets& assets) {
-  json root;
-  std::string error;
-  if (!ParseContentJson(text, file, kMaxJsonDepth, root, error)) return Failure{error};
+  Result<json> parsed = ParseContentJson(text, file, kMaxJsonDepth);
+  if (!parsed) return Failure{parsed.Error()};
+  json& root = parsed.Value();
   if (!root.is_object()) {
     return Failure{file + ": expected a node object at the top, got " + DescribeJson(root)};
   }

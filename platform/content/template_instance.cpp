@@ -21,7 +21,7 @@ class TemplateCopier {
  public:
   explicit TemplateCopier(Scene& scene) : scene_(scene), reader_(resolver_, errors_, false) {}
 
-  NodeRef Build(const Template::Data& data, NodeRef parent, std::string* error);
+  Result<TemplateCopy> Build(const Template::Data& data, NodeRef parent);
 
  private:
   // One template's part of the copy: the nested templates each get their own, so that
@@ -100,12 +100,12 @@ Component* TemplateCopier::RootComponentOfType(NodeRef root, std::string_view ty
   return nullptr;
 }
 
-NodeRef TemplateCopier::Build(const Template::Data& data, NodeRef parent, std::string* error) {
+Result<TemplateCopy> TemplateCopier::Build(const Template::Data& data, NodeRef parent) {
   if (!parent.IsNull() && !scene_.IsAlive(parent)) {
-    if (error) *error = data.file + ": the parent node no longer exists; nothing was built";
-    return {};
+    return Failure{data.file + ": the parent node no longer exists; nothing was built"};
   }
-  NodeRef root = CreateNodes(data, parent);
+  TemplateCopy copy;
+  copy.root = CreateNodes(data, parent);
   resolver_.scene = &scene_;
 
   // Innermost parts first, so a nested root's own components come before those its
@@ -143,13 +143,10 @@ NodeRef TemplateCopier::Build(const Template::Data& data, NodeRef parent, std::s
   scene_.AwakeComponents(batch_);
 
   if (!errors_.Empty()) {
-    std::string text = errors_.Text();
-    scene_.log().Error("content", text);
-    if (error) *error = std::move(text);
-  } else if (error) {
-    error->clear();
+    copy.unresolved = errors_.Text();
+    scene_.log().Error("content", copy.unresolved);
   }
-  return root;
+  return copy;
 }
 
 bool TemplateCopier::Resolver::FirstOfType(NodeRef ref, const ComponentTypeCheck& check,
@@ -237,19 +234,19 @@ bool TemplateCopier::Resolver::ResolveAsset(std::string_view kind, std::string_v
   return true;
 }
 
-NodeRef Template::Instantiate(Scene& scene, NodeRef parent, std::string* error) const {
+Result<TemplateCopy> Template::Instantiate(Scene& scene, NodeRef parent) const {
   TemplateCopier copier(scene);
-  return copier.Build(*data_, parent, error);
+  return copier.Build(*data_, parent);
 }
 
 NodeRef Instantiate(Scene& scene, const Template& tmpl, NodeRef parent) {
-  std::string error;
-  NodeRef root = tmpl.Instantiate(scene, parent, &error);
-  if (root.IsNull()) {
-    scene.log().Error("content",
-                      error.empty() ? std::string("a template could not be built") : error);
+  Result<TemplateCopy> copy = tmpl.Instantiate(scene, parent);
+  if (!copy) {
+    scene.log().Error("content", copy.Error());
+    return {};
   }
-  return root;
+  if (copy.Value().root.IsNull()) scene.log().Error("content", "a template could not be built");
+  return copy.Value().root;
 }
 
 }  // namespace ink
