@@ -19,24 +19,18 @@ class RecordResolver final : public RefResolver {
  public:
   explicit RecordResolver(Assets& assets) : assets_(assets) {}
 
-  bool ResolveNode(char, std::string_view, NodeRef&, std::string& why) override {
-    why = "a record file has no ids and no scene";
-    return false;
+  Result<NodeRef> ResolveNode(char, std::string_view) override {
+    return Failure{"a record file has no ids and no scene"};
   }
-  bool ResolveComponent(char, std::string_view, const ComponentTypeCheck&, ComponentRef&,
-                        std::string& why) override {
-    why = "a record file has no ids and no scene";
-    return false;
+  Result<ComponentRef> ResolveComponent(char, std::string_view,
+                                        const ComponentTypeCheck&) override {
+    return Failure{"a record file has no ids and no scene"};
   }
-  bool ResolveAsset(std::string_view kind, std::string_view name, std::shared_ptr<const void>& out,
-                    std::string& why) override {
+  Result<std::shared_ptr<const void>> ResolveAsset(std::string_view kind,
+                                                   std::string_view name) override {
     Result<Assets::Untyped> loaded = assets_.GetUntyped(kind, name);
-    if (!loaded) {
-      why = loaded.Error().substr(0, loaded.Error().find('\n'));
-      return false;
-    }
-    out = loaded.Value();
-    return true;
+    if (!loaded) return Failure{loaded.Error().substr(0, loaded.Error().find('\n'))};
+    return loaded.Value();
   }
 
  private:

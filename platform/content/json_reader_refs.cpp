@@ -20,10 +20,11 @@ void JsonReader::Value(NodeRef& v) {
   if (j.is_string()) {
     const std::string& text = j.get_ref<const std::string&>();
     if (text.size() >= 2 && (text[0] == '#' || text[0] == '@')) {
-      std::string why;
-      if (!refs_.ResolveNode(text[0], std::string_view(text).substr(1), v, why)) {
-        v = {};
-        Error("a node reference", j, why);
+      Result<NodeRef> node = refs_.ResolveNode(text[0], std::string_view(text).substr(1));
+      if (node) {
+        v = node.Value();
+      } else {
+        Error("a node reference", j, node.Error());
       }
       return;
     }
@@ -39,10 +40,12 @@ void JsonReader::Value(ComponentRef& v, const ComponentTypeCheck& check) {
   if (j.is_string()) {
     const std::string& text = j.get_ref<const std::string&>();
     if (text.size() >= 2 && (text[0] == '#' || text[0] == '@')) {
-      std::string why;
-      if (!refs_.ResolveComponent(text[0], std::string_view(text).substr(1), check, v, why)) {
-        v = {};
-        Error(expected, j, why);
+      Result<ComponentRef> component =
+          refs_.ResolveComponent(text[0], std::string_view(text).substr(1), check);
+      if (component) {
+        v = component.Value();
+      } else {
+        Error(expected, j, component.Error());
       }
       return;
     }
@@ -61,12 +64,12 @@ void JsonReader::AssetValue(std::shared_ptr<const void>& v, std::string_view kin
   if (j.is_string()) {
     std::string_view text = j.get_ref<const std::string&>();
     if (text.starts_with(kPrefix)) {
-      std::string why;
-      std::shared_ptr<const void> object;
-      if (refs_.ResolveAsset(kind, text.substr(kPrefix.size()), object, why)) {
-        v = std::move(object);
+      Result<std::shared_ptr<const void>> object =
+          refs_.ResolveAsset(kind, text.substr(kPrefix.size()));
+      if (object) {
+        v = std::move(object.Value());
       } else {
-        Error(expected, j, why);
+        Error(expected, j, object.Error());
       }
       return;
     }

@@ -54,11 +54,11 @@ class TemplateBuilder final : public RefResolver {
   void CheckFields();
   void CollectRootComponents();
 
-  bool ResolveNode(char sigil, std::string_view name, NodeRef& out, std::string& why) override;
-  bool ResolveComponent(char sigil, std::string_view name, const ComponentTypeCheck& check,
-                        ComponentRef& out, std::string& why) override;
-  bool ResolveAsset(std::string_view kind, std::string_view name, std::shared_ptr<const void>& out,
-                    std::string& why) override;
+  Result<NodeRef> ResolveNode(char sigil, std::string_view name) override;
+  Result<ComponentRef> ResolveComponent(char sigil, std::string_view name,
+                                        const ComponentTypeCheck& check) override;
+  Result<std::shared_ptr<const void>> ResolveAsset(std::string_view kind,
+                                                   std::string_view name) override;
 
  private:
   void ReadNodeProps(const json& object, TemplateNode& node, int32_t parent,
@@ -281,62 +281,52 @@ void TemplateBuilder::CollectRootComponents() {
   }
 }
 
-bool TemplateBuilder::ResolveNode(char sigil, std::string_view name, NodeRef&, std::string& why) {
-  if (sigil == '@') return true;  // only the scene can tell, when a copy is built
+// Loading only checks that a reference can resolve: the handles it resolves to are a copy's,
+// so every success here is a null one.
+Result<NodeRef> TemplateBuilder::ResolveNode(char sigil, std::string_view name) {
+  if (sigil == '@') return NodeRef{};  // only the scene can tell, when a copy is built
   auto [id, below] = SplitIdPath(name);
-  if (data_.ids.find(id) == data_.ids.end()) {
-    why = "no such id";
-    return false;
-  }
+  if (data_.ids.find(id) == data_.ids.end()) return Failure{"no such id"};
   // A path below the id may run into a nested template: a copy tells whether it is there.
   if (name.size() > id.size() && !IsCleanPath(below)) {
-    why = "expected a path of node names below the id";
-    return false;
+    return Failure{"expected a path of node names below the id"};
   }
-  return true;
+  return NodeRef{};
 }
 
-bool TemplateBuilder::ResolveComponent(char sigil, std::string_view name,
-                                       const ComponentTypeCheck& check, ComponentRef&,
-                                       std::string& why) {
-  if (sigil == '@') return true;
+Result<ComponentRef> TemplateBuilder::ResolveComponent(char sigil, std::string_view name,
+                                                       const ComponentTypeCheck& check) {
+  if (sigil == '@') return ComponentRef{};
   auto [id, below] = SplitIdPath(name);
   if (name.size() > id.size()) {
-    NodeRef ignored;
-    return ResolveNode(sigil, name, ignored, why);  // the type is checked when a copy is built
+    // The type is checked when a copy is built.
+    Result<NodeRef> node = ResolveNode(sigil, name);
+    if (!node) return Failure{node.Error()};
+    return ComponentRef{};
   }
   auto it = data_.ids.find(name);
-  if (it == data_.ids.end()) {
-    why = "no such id";
-    return false;
-  }
+  if (it == data_.ids.end()) return Failure{"no such id"};
   const IdTarget& target = it->second;
   if (target.isComponent) {
-    if (check.isA(scratch_[target.index].get())) return true;
-    why = "that id is of type " + data_.components[target.index].type;
-    return false;
+    if (check.isA(scratch_[target.index].get())) return ComponentRef{};
+    return Failure{"that id is of type " + data_.components[target.index].type};
   }
   const TemplateNode& node = data_.nodes[target.index];
   for (uint32_t i = 0; i < node.componentCount; ++i) {
-    if (check.isA(scratch_[node.firstComponent + i].get())) return true;
+    if (check.isA(scratch_[node.firstComponent + i].get())) return ComponentRef{};
   }
   for (const auto& c : nestedScratch_[target.index]) {
-    if (check.isA(c.get())) return true;
+    if (check.isA(c.get())) return ComponentRef{};
   }
-  why = "node " + QuoteForMessage(node.path) + " has no " + std::string(check.typeName);
-  return false;
+  return Failure{"node " + QuoteForMessage(node.path) + " has no " + std::string(check.typeName)};
 }
 
-bool TemplateBuilder::ResolveAsset(std::string_view kind, std::string_view name,
-                                   std::shared_ptr<const void>& out, std::string& why) {
+Result<std::shared_ptr<const void>> TemplateBuilder::ResolveAsset(std::string_view kind,
+                                                                  std::string_view name) {
   Result<Assets::Untyped> loaded = assets_.GetUntyped(kind, name);
-  if (!loaded) {
-    why = FirstLine(loaded.Error());
-    return false;
-  }
-  out = loaded.Value();
-  data_.assets.emplace(AssetKey(kind, name), out);
-  return true;
+  if (!loaded) return Failure{FirstLine(loaded.Error())};
+  data_.assets.emplace(AssetKey(kind, name), loaded.Value());
+  return loaded.Value();
 }
 
 Template::Template(std::unique_ptr<Data> data) : data_(std::move(data)) {}

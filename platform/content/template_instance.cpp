@@ -37,14 +37,15 @@ class TemplateCopier {
     Scene* scene = nullptr;
     const Part* part = nullptr;
 
-    bool ResolveNode(char sigil, std::string_view name, NodeRef& out, std::string& why) override;
-    bool ResolveComponent(char sigil, std::string_view name, const ComponentTypeCheck& check,
-                          ComponentRef& out, std::string& why) override;
-    bool ResolveAsset(std::string_view kind, std::string_view name,
-                      std::shared_ptr<const void>& out, std::string& why) override;
+    Result<NodeRef> ResolveNode(char sigil, std::string_view name) override;
+    Result<ComponentRef> ResolveComponent(char sigil, std::string_view name,
+                                          const ComponentTypeCheck& check) override;
+    Result<std::shared_ptr<const void>> ResolveAsset(std::string_view kind,
+                                                     std::string_view name) override;
 
    private:
-    bool FirstOfType(NodeRef node, const ComponentTypeCheck& check, ComponentRef& out) const;
+    // The node's first component of the type; null when it has none.
+    ComponentRef FirstOfType(NodeRef node, const ComponentTypeCheck& check) const;
   };
 
   NodeRef CreateNodes(const Template::Data& data, NodeRef parent);
@@ -149,89 +150,68 @@ Result<TemplateCopy> TemplateCopier::Build(const Template::Data& data, NodeRef p
   return copy;
 }
 
-bool TemplateCopier::Resolver::FirstOfType(NodeRef ref, const ComponentTypeCheck& check,
-                                           ComponentRef& out) const {
+ComponentRef TemplateCopier::Resolver::FirstOfType(NodeRef ref,
+                                                   const ComponentTypeCheck& check) const {
   if (const Node* node = scene->Get(ref)) {
     for (const auto& c : node->Components()) {
-      if (check.isA(c.get())) {
-        out = c->Handle();
-        return true;
-      }
+      if (check.isA(c.get())) return c->Handle();
     }
   }
-  return false;
+  return {};
 }
 
-bool TemplateCopier::Resolver::ResolveNode(char sigil, std::string_view name, NodeRef& out,
-                                           std::string& why) {
+Result<NodeRef> TemplateCopier::Resolver::ResolveNode(char sigil, std::string_view name) {
   if (sigil == '@') {
-    out = scene->Find(name);
-    if (out.IsNull()) why = "the scene has no node called " + QuoteForMessage(name);
-    return !out.IsNull();
+    NodeRef found = scene->Find(name);
+    if (found.IsNull()) return Failure{"the scene has no node called " + QuoteForMessage(name)};
+    return found;
   }
   auto [id, below] = SplitIdPath(name);
   auto it = part->data->ids.find(id);
-  if (it == part->data->ids.end()) {
-    why = "no such id";
-    return false;
+  if (it == part->data->ids.end()) return Failure{"no such id"};
+  NodeRef top = it->second.isComponent ? part->components[it->second.index]->NodeHandle()
+                                       : part->nodes[it->second.index];
+  if (name.size() == id.size()) return top;
+  const Node* topNode = scene->Get(top);
+  NodeRef found = topNode ? topNode->Find(below) : NodeRef{};
+  if (found.IsNull()) {
+    return Failure{"no node " + QuoteForMessage(below) + " below " + QuoteForMessage(id)};
   }
-  out = it->second.isComponent ? part->components[it->second.index]->NodeHandle()
-                               : part->nodes[it->second.index];
-  if (name.size() == id.size()) return true;
-  const Node* top = scene->Get(out);
-  out = top ? top->Find(below) : NodeRef{};
-  if (out.IsNull()) why = "no node " + QuoteForMessage(below) + " below " + QuoteForMessage(id);
-  return !out.IsNull();
+  return found;
 }
 
-bool TemplateCopier::Resolver::ResolveComponent(char sigil, std::string_view name,
-                                                const ComponentTypeCheck& check, ComponentRef& out,
-                                                std::string& why) {
+Result<ComponentRef> TemplateCopier::Resolver::ResolveComponent(char sigil, std::string_view name,
+                                                                const ComponentTypeCheck& check) {
   if (sigil == '@') {
     NodeRef node = scene->Find(name);
-    if (node.IsNull()) {
-      why = "the scene has no node called " + QuoteForMessage(name);
-      return false;
-    }
-    if (FirstOfType(node, check, out)) return true;
-    why = "node " + QuoteForMessage(name) + " has no " + std::string(check.typeName);
-    return false;
+    if (node.IsNull()) return Failure{"the scene has no node called " + QuoteForMessage(name)};
+    if (ComponentRef found = FirstOfType(node, check); !found.IsNull()) return found;
+    return Failure{"node " + QuoteForMessage(name) + " has no " + std::string(check.typeName)};
   }
   if (name.find('/') != std::string_view::npos) {
-    NodeRef node;
-    if (!ResolveNode(sigil, name, node, why)) return false;
-    if (FirstOfType(node, check, out)) return true;
-    why = "no " + std::string(check.typeName) + " on that node";
-    return false;
+    Result<NodeRef> node = ResolveNode(sigil, name);
+    if (!node) return Failure{node.Error()};
+    if (ComponentRef found = FirstOfType(node.Value(), check); !found.IsNull()) return found;
+    return Failure{"no " + std::string(check.typeName) + " on that node"};
   }
   auto it = part->data->ids.find(name);
-  if (it == part->data->ids.end()) {
-    why = "no such id";
-    return false;
-  }
+  if (it == part->data->ids.end()) return Failure{"no such id"};
   if (it->second.isComponent) {
     Component* c = part->components[it->second.index];
-    if (check.isA(c)) {
-      out = c->Handle();
-      return true;
-    }
-    why = "that id is of type " + std::string(c->TypeName());
-    return false;
+    if (check.isA(c)) return c->Handle();
+    return Failure{"that id is of type " + std::string(c->TypeName())};
   }
-  if (FirstOfType(part->nodes[it->second.index], check, out)) return true;
-  why = "no " + std::string(check.typeName) + " on that node";
-  return false;
+  if (ComponentRef found = FirstOfType(part->nodes[it->second.index], check); !found.IsNull()) {
+    return found;
+  }
+  return Failure{"no " + std::string(check.typeName) + " on that node"};
 }
 
-bool TemplateCopier::Resolver::ResolveAsset(std::string_view kind, std::string_view name,
-                                            std::shared_ptr<const void>& out, std::string& why) {
+Result<std::shared_ptr<const void>> TemplateCopier::Resolver::ResolveAsset(std::string_view kind,
+                                                                           std::string_view name) {
   auto it = part->data->assets.find(AssetKey(kind, name));
-  if (it == part->data->assets.end()) {
-    why = "not loaded with the template";
-    return false;
-  }
-  out = it->second;
-  return true;
+  if (it == part->data->assets.end()) return Failure{"not loaded with the template"};
+  return it->second;
 }
 
 Result<TemplateCopy> Template::Instantiate(Scene& scene, NodeRef parent) const {
