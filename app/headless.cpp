@@ -84,24 +84,25 @@ int RunHeadless(const Options& options) {
   // The GL context outlives the session: the scene's renderer frees its GPU objects with it.
   std::unique_ptr<OffscreenContext> context;
   if (!options.screenshots.empty()) {
-    std::string error;
-    context = OffscreenContext::Create(error);
-    if (!context) {
-      std::fprintf(stderr, "inkcover: cannot render the screenshot: %s\n", error.c_str());
+    Result<std::unique_ptr<OffscreenContext>> made = OffscreenContext::Create();
+    if (!made) {
+      std::fprintf(stderr, "inkcover: cannot render the screenshot: %s\n", made.Error().c_str());
       return 1;
     }
+    context = std::move(made.Value());
   }
   std::unique_ptr<Session> session = Session::Start(options);
   if (!session) return 1;
   Scene& scene = session->scene();
   Graphics* graphics = nullptr;
   if (context) {
-    std::string error;
-    graphics = Graphics::Attach(scene, RenderTarget::Offscreen, error);
-    if (!graphics) {
-      std::fprintf(stderr, "inkcover: cannot render the screenshot: %s\n", error.c_str());
+    Result<Graphics*> attached = Graphics::Attach(scene, RenderTarget::Offscreen);
+    if (!attached) {
+      std::fprintf(stderr, "inkcover: cannot render the screenshot: %s\n",
+                   attached.Error().c_str());
       return 1;
     }
+    graphics = attached.Value();
   }
 
   auto started = std::chrono::steady_clock::now();

@@ -125,8 +125,9 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
                  content.Root().c_str());
     return nullptr;
   }
-  std::string error;
-  if (loaded.Value()->Instantiate(scene, {}, &error).IsNull() || !error.empty()) {
+  Result<TemplateCopy> copy = loaded.Value()->Instantiate(scene, {});
+  const std::string& error = copy ? copy.Value().unresolved : copy.Error();
+  if (!copy || copy.Value().root.IsNull() || !error.empty()) {
     std::fprintf(stderr, "inkcover: cannot start: %s\n", error.c_str());
     return nullptr;
   }

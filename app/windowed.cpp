@@ -221,9 +221,9 @@ int RunWindowed(const Options& given) {
 
   std::unique_ptr<Session> session = Session::Start(options);
   if (!session) return 1;
-  std::string error;
-  if (!Graphics::Attach(session->scene(), RenderTarget::Window, error)) {
-    std::fprintf(stderr, "inkcover: cannot draw: %s\n", error.c_str());
+  if (Result<Graphics*> attached = Graphics::Attach(session->scene(), RenderTarget::Window);
+      !attached) {
+    std::fprintf(stderr, "inkcover: cannot draw: %s\n", attached.Error().c_str());
     return 1;
   }
   Lifecycle life;

@@ -34,7 +34,7 @@ struct Game {
     scene.prefs().SetInt(LevelManager::kLevelKey, level);
     Input::Of(scene).SetSource(std::make_unique<Autoplay>(scene));
     auto loaded = content->LoadTemplate("scene");
-    if (loaded) loaded.Value()->Instantiate(scene, {}, nullptr);
+    if (loaded) (void)loaded.Value()->Instantiate(scene, {});
   }
   LevelManager* Manager() {
     for (NodeRef root : scene.Roots()) {

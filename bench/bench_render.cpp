@@ -55,13 +55,21 @@ struct RenderBench {
   std::string error;
 
   RenderBench(int objects, bool boxesOnly) {
-    context = OffscreenContext::Create(error);
-    if (!context) return;
+    Result<std::unique_ptr<OffscreenContext>> made = OffscreenContext::Create();
+    if (!made) {
+      error = made.Error();
+      return;
+    }
+    context = std::move(made.Value());
     scene = std::make_unique<Scene>(SceneOptions{.logToStderr = false});
     Screen::Of(*scene).width = 540;
     Screen::Of(*scene).height = 960;
-    graphics = Graphics::Attach(*scene, RenderTarget::Offscreen, error);
-    if (!graphics) return;
+    Result<Graphics*> attached = Graphics::Attach(*scene, RenderTarget::Offscreen);
+    if (!attached) {
+      error = attached.Error();
+      return;
+    }
+    graphics = attached.Value();
     BuildWorld(objects, boxesOnly);
     BuildOverlay();
   }

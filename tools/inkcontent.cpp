@@ -8,6 +8,7 @@
 #include "app/help_layout.h"
 #include "platform/content/file_access.h"
 #include "tools/level_check.h"
+#include "tools/level_collect.h"
 
 namespace {
 

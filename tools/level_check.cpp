@@ -1,44 +1,23 @@
 #include "tools/level_check.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
-#include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "game/flow/level.h"
 #include "game/flow/level_manager.h"
-#include "game/game_components.h"
 #include "game/squad/player_squad.h"
 #include "game/walls/wall.h"
 #include "platform/content/file_access.h"
 #include "platform/content/template.h"
-#include "platform/nav/nav_components.h"
-#include "platform/platform_components.h"
-#include "platform/services/log.h"
-#include "platform/services/prefs.h"
+#include "tools/content_workspace.h"
 
 namespace ink::tools {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr ColorState kPalette[] = {ColorState::GREEN, ColorState::BLUE, ColorState::YELLOW,
                                    ColorState::PINK, ColorState::ORANGE};
-
-SceneOptions QuietScene() {
-  SceneOptions options;
-  options.logToStderr = false;
-  return options;
-}
-
-std::string LevelName(const std::string& level) {
-  return "levels/" + level;
-}
 
 // A load error is one message per line; the report keeps one problem per line.
 void AddLines(std::vector<std::string>& out, const std::string& text) {
@@ -46,22 +25,6 @@ void AddLines(std::vector<std::string>& out, const std::string& text) {
   for (std::string line; std::getline(in, line);) {
     if (!line.empty()) out.push_back(line);
   }
-}
-
-// The node's path of names from its tree's root, root included: how load errors name nodes.
-std::string PathOf(const Scene& scene, NodeRef ref) {
-  std::vector<const std::string*> names;
-  for (const Node* n = scene.Get(ref); n; n = scene.Get(n->Parent())) names.push_back(&n->Name());
-  std::string path;
-  for (size_t i = names.size(); i-- > 0;) {
-    path += *names[i];
-    if (i > 0) path += '/';
-  }
-  return path;
-}
-
-std::string NodeOf(const Scene& scene, const Component* c) {
-  return c ? QuoteForMessage(PathOf(scene, c->NodeHandle()), 200) : "\"?\"";
 }
 
 // Handles as map keys, by slot and then generation.
@@ -81,8 +44,6 @@ std::vector<T*> AllInScene(const Scene& scene) {
   return found;
 }
 
-// ---- validation ----
-
 class Checker {
  public:
   explicit Checker(const std::string& root) : ws_(root) {}
@@ -98,6 +59,14 @@ class Checker {
 
   void Problem(std::string line) { problems_.push_back(std::move(line)); }
 
+  // A copy of the template; what did not resolve in it, or why nothing was built, is a
+  // problem.
+  NodeRef Build(const Template& tmpl) {
+    Result<TemplateCopy> copy = tmpl.Instantiate(scene(), {});
+    AddLines(problems_, copy ? copy.Value().unresolved : copy.Error());
+    return copy ? copy.Value().root : NodeRef{};
+  }
+
   void CheckScene() {
     Result<Asset<Template>> loaded = ws_.content().LoadTemplate("scene");
     if (!loaded) {
@@ -105,9 +74,7 @@ class Checker {
       return;
     }
     sceneFile_ = loaded.Value()->File();
-    std::string error;
-    NodeRef root = loaded.Value()->Instantiate(scene(), {}, &error);
-    AddLines(problems_, error);
+    NodeRef root = Build(*loaded.Value());
     if (root.IsNull()) return;
 
     std::vector<LevelManager*> managers = AllInScene<LevelManager>(scene());
@@ -189,9 +156,7 @@ class Checker {
       return;
     }
     const std::string& file = loaded.Value()->File();
-    std::string error;
-    NodeRef root = loaded.Value()->Instantiate(scene(), {}, &error);
-    AddLines(problems_, error);
+    NodeRef root = Build(*loaded.Value());
     if (root.IsNull()) return;
     Node& rootNode = *scene().Get(root);
     if (Level* l = rootNode.GetComponent<Level>()) {
@@ -300,369 +265,12 @@ class Checker {
   const PlayerSquad* squad_ = nullptr;
 };
 
-// ---- collecting ----
-
-// A level file being rewritten: the JSON document and, for each node the file itself
-// declares, where it sits in the document.
-class Rewrite {
- public:
-  Rewrite(Scene& scene, Json& doc, std::string file) : scene_(scene), doc_(doc), file_(file) {}
-
-  // Pairs the file's nodes with the built copy. An instance entry's own children come after
-  // the nested template's, so they are the last ones of the built node.
-  bool Map(NodeRef built, const Json::json_pointer& at) {
-    const Json& j = doc_[at];
-    const Node* node = scene_.Get(built);
-    if (!node || !j.is_object()) return false;
-    fileNodes_[built] = at;
-    if (auto id = j.find("id"); id != j.end() && id->is_string())
-      ids_.insert(id->get<std::string>());
-    if (auto list = j.find("components"); list != j.end() && list->is_array()) {
-      for (const Json& c : *list) {
-        if (c.is_object() && c.contains("id") && c["id"].is_string())
-          ids_.insert(c["id"].get<std::string>());
-      }
-    }
-    auto children = j.find("children");
-    if (children == j.end() || !children->is_array()) return true;
-    const auto& built_children = node->Children();
-    if (built_children.size() < children->size()) return false;
-    size_t offset = built_children.size() - children->size();
-    for (size_t i = 0; i < children->size(); ++i) {
-      if (!Map(built_children[offset + i], at / "children" / i)) return false;
-    }
-    return true;
-  }
-
-  // How the file refers to `c`: its node's id, or the id of the nearest node of the file
-  // above it and the names on the way down (into a nested template).
-  template <class T>
-  Result<std::string> RefTo(const T& c) {
-    const Node& target = c.node();
-    if (target.template GetComponent<T>() != &c) {
-      return Failure{file_ + ": node " + QuoteForMessage(PathOf(scene_, target.Ref()), 200) +
-                     ": carries more than one " + std::string(T::kTypeName) +
-                     "; only the first can be referred to by its node"};
-    }
-    std::vector<std::string_view> below;
-    const Node* at = &target;
-    while (at && !fileNodes_.contains(at->Ref())) {
-      below.push_back(at->Name());
-      at = scene_.Get(at->Parent());
-    }
-    if (!at) return Failure{file_ + ": " + QuoteForMessage(target.Name()) + " is not in the level"};
-    std::string path;
-    for (size_t i = below.size(); i-- > 0;) {
-      path += below[i];
-      if (i > 0) path += '/';
-    }
-    if (!path.empty() && at->Find(path) != target.Ref()) {
-      return Failure{file_ + ": node " + QuoteForMessage(PathOf(scene_, target.Ref()), 200) +
-                     ": cannot be reached by names from " +
-                     QuoteForMessage(PathOf(scene_, at->Ref()), 200) +
-                     " (a node on the way shares its name with a sibling)"};
-    }
-    std::string id = IdOf(*at);
-    return "#" + id + (path.empty() ? "" : "/" + path);
-  }
-
-  std::vector<std::string>& changes() { return changes_; }
-
- private:
-  // The node's id in the file, given one (from its name, unique) when it has none; "id" goes
-  // right after "name" so the entry reads as the others do.
-  std::string IdOf(const Node& node) {
-    const Json::json_pointer& at = fileNodes_.at(node.Ref());
-    Json& j = doc_[at];
-    if (auto id = j.find("id"); id != j.end() && id->is_string()) return id->get<std::string>();
-    std::string base;
-    for (char ch : node.Name()) {
-      bool plain = std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-';
-      base += plain ? ch : '_';
-    }
-    if (base.empty()) base = "node";
-    std::string id = base;
-    for (int n = 2; ids_.contains(id); ++n) id = base + "_" + std::to_string(n);
-    ids_.insert(id);
-    Json rebuilt = Json::object();
-    bool placed = false;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      rebuilt[it.key()] = std::move(it.value());
-      if (it.key() == "name") {
-        rebuilt["id"] = id;
-        placed = true;
-      }
-    }
-    if (!placed) {
-      // An instance entry without a name of its own: the id goes first.
-      Json first = Json::object();
-      first["id"] = id;
-      for (auto it = rebuilt.begin(); it != rebuilt.end(); ++it)
-        first[it.key()] = std::move(it.value());
-      rebuilt = std::move(first);
-    }
-    j = std::move(rebuilt);
-    changes_.push_back("node " + QuoteForMessage(PathOf(scene_, node.Ref()), 200) +
-                       " gets the id " + QuoteForMessage(id));
-    return id;
-  }
-
-  Scene& scene_;
-  Json& doc_;
-  std::string file_;
-  std::unordered_map<NodeRef, Json::json_pointer> fileNodes_;
-  std::set<std::string> ids_;
-  std::vector<std::string> changes_;
-};
-
-// The root's Level entry in a level file; null when there is none.
-template <class J>
-J* LevelEntry(J& doc) {
-  if (!doc.is_object()) return nullptr;
-  auto list = doc.find("components");
-  if (list == doc.end() || !list->is_array()) return nullptr;
-  for (J& c : *list) {
-    if (c.is_object() && c.value("type", "") == "Level") return &c;
-  }
-  return nullptr;
-}
-
-// Every "WallWayPoint" the file writes, in its components or in an instance's overrides.
-void ClearArmiesInFile(Json& node, const std::string& path, std::vector<std::string>& cleared,
-                       size_t& made) {
-  if (!node.is_object()) return;
-  std::string here = path.empty() ? node.value("name", std::string("?"))
-                                  : path + "/" + node.value("name", std::string("?"));
-  if (auto list = node.find("components"); list != node.end() && list->is_array()) {
-    for (Json& c : *list) {
-      if (!c.is_object() || c.value("type", "") != "WallWayPoint") continue;
-      if (!c.contains("army")) {
-        ++made;
-      } else if (!c["army"].is_null()) {
-        cleared.push_back(here);
-      }
-      c["army"] = nullptr;
-    }
-  }
-  if (auto overrides = node.find("overrides"); overrides != node.end() && overrides->is_object()) {
-    if (auto wp = overrides->find("WallWayPoint"); wp != overrides->end() && wp->is_object()) {
-      if (wp->contains("army") && !(*wp)["army"].is_null()) {
-        cleared.push_back(here);
-        (*wp)["army"] = nullptr;
-      }
-    }
-  }
-  if (auto children = node.find("children"); children != node.end() && children->is_array()) {
-    for (Json& child : *children) ClearArmiesInFile(child, here, cleared, made);
-  }
-}
-
-std::string ListText(const Json& list) {
-  if (!list.is_array()) return list.dump();
-  std::string text = "[";
-  for (size_t i = 0; i < list.size(); ++i) text += (i ? ", " : "") + list[i].dump();
-  return text + "]";
-}
-
-// The child indices from the root down to `ref`: the same in any copy of the same tree.
-std::vector<size_t> IndexPath(const Scene& scene, NodeRef ref) {
-  std::vector<size_t> path;
-  for (const Node* n = scene.Get(ref); n;) {
-    const Node* parent = scene.Get(n->Parent());
-    if (!parent) break;
-    const auto& siblings = parent->Children();
-    path.push_back(
-        size_t(std::find(siblings.begin(), siblings.end(), n->Ref()) - siblings.begin()));
-    n = parent;
-  }
-  std::reverse(path.begin(), path.end());
-  return path;
-}
-
-template <class T>
-std::vector<std::vector<size_t>> IndexPaths(const Scene& scene, const std::vector<Ref<T>>& list) {
-  std::vector<std::vector<size_t>> paths;
-  for (Ref<T> r : list) {
-    const T* c = scene.Get(r);
-    paths.push_back(c ? IndexPath(scene, c->NodeHandle()) : std::vector<size_t>{size_t(-1)});
-  }
-  return paths;
-}
-
-Result<NodeRef> Build(ContentWorkspace& ws, const std::string& name, const std::string& file,
-                      const Json& doc) {
-  Result<std::shared_ptr<const Template>> parsed =
-      Template::Parse(name, file, doc.dump(), ws.content().registry(), ws.content().assets());
-  if (!parsed) return Failure{parsed.Error()};
-  // References to the main scene ("@name") stay unresolved; collecting does not need them.
-  std::string unresolved;
-  NodeRef root = parsed.Value()->Instantiate(ws.scene(), {}, &unresolved);
-  if (root.IsNull()) return Failure{file + ": the level could not be built"};
-  return root;
-}
-
 }  // namespace
-
-ContentWorkspace::ContentWorkspace(std::string root)
-    : scene_(QuietScene()), content_(std::move(root), registry_, scene_.log()) {
-  RegisterPlatformComponents(registry_);
-  RegisterGameComponents(registry_);
-  RegisterPlatformAssets(content_);
-  RegisterNavMeshPlaceholders(content_);
-}
-
-std::vector<std::string> ListLevels(const std::string& contentRoot) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(contentRoot + "/levels", ec)) {
-    if (entry.path().extension() == ".json" && entry.is_regular_file(ec)) {
-      names.push_back(entry.path().stem().string());
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::vector<std::string> Validate(const std::string& contentRoot,
                                   const std::vector<std::string>& levels) {
   Checker checker(contentRoot);
   return checker.Run(levels.empty() ? ListLevels(contentRoot) : levels);
-}
-
-Result<CollectOutcome> CollectLevel(ContentWorkspace& ws, const std::string& level,
-                                    const CollectOptions& options) {
-  const std::string name = LevelName(level);
-  Result<std::string> path = ContentPath(ws.content().Root(), name, ".json");
-  if (!path) return Failure{"level " + QuoteForMessage(level) + ": " + path.Error()};
-  const std::string& file = path.Value();
-  std::string text;
-  std::string error;
-  if (!ReadContentFile(file, text, error)) return Failure{error};
-  const Json original = Json::parse(text, nullptr, false);
-  if (original.is_discarded()) return Failure{file + ": not a JSON file"};
-  Json doc = original;
-  Json* entry = LevelEntry(doc);
-  if (!entry) {
-    std::string root = doc.is_object() ? doc.value("name", std::string("?")) : "?";
-    return Failure{file + ": node " + QuoteForMessage(root) + ": no Level component on the root"};
-  }
-
-  // The lists are built from scratch, so the level is built without them: one that refers to
-  // a wall since deleted still loads and gets its lists put right.
-  constexpr const char* kLists[] = {"walls", "inkFloors", "units"};
-  Json bare = doc;
-  for (const char* list : kLists) (*LevelEntry(bare))[list] = Json::array();
-  Result<NodeRef> built = Build(ws, name, file, bare);
-  if (!built) return Failure{built.Error()};
-  Scene& scene = ws.scene();
-  NodeRef root = built.Value();
-  Level* l = scene.Get(root)->GetComponent<Level>();
-  if (!l) {
-    scene.Destroy(root);
-    return Failure{file + ": no Level component on the root"};
-  }
-  l->CollectAllWalls();
-  l->CollectAllFloors();
-  l->CollectUnits();
-  if (options.clearArmies) l->ClearArmies();
-
-  Rewrite rewrite(scene, doc, file);
-  if (!rewrite.Map(root, Json::json_pointer())) {
-    scene.Destroy(root);
-    return Failure{file + ": the built level does not match the file's node tree"};
-  }
-  Json lists[3];
-  auto fill = [&](Json& out, const auto& refs) -> Result<void> {
-    out = Json::array();
-    for (auto ref : refs) {
-      Result<std::string> r = rewrite.RefTo(*scene.Get(ref));
-      if (!r) return Failure{r.Error()};
-      out.push_back(r.Value());
-    }
-    return {};
-  };
-  for (Result<void> r :
-       {fill(lists[0], l->walls), fill(lists[1], l->inkFloors), fill(lists[2], l->units)}) {
-    if (!r) {
-      scene.Destroy(root);
-      return Failure{r.Error()};
-    }
-  }
-  auto collectedWalls = IndexPaths(scene, l->walls);
-  auto collectedFloors = IndexPaths(scene, l->inkFloors);
-  auto collectedUnits = IndexPaths(scene, l->units);
-  scene.Destroy(root);
-
-  CollectOutcome out;
-  out.changes = std::move(rewrite.changes());
-  entry = LevelEntry(doc);  // the id given to the root may have rebuilt its object
-  const Json* before = LevelEntry(original);
-  for (size_t i = 0; i < 3; ++i) {
-    const char* list = kLists[i];
-    Json old = before->contains(list) ? (*before)[list] : Json();
-    if (old != lists[i]) {
-      out.changes.push_back(std::string("Level.") + list + ": " + ListText(old) + " -> " +
-                            ListText(lists[i]));
-    }
-    (*entry)[list] = std::move(lists[i]);
-  }
-  if (options.clearArmies) {
-    std::vector<std::string> cleared;
-    size_t made = 0;
-    ClearArmiesInFile(doc, "", cleared, made);
-    for (const std::string& node : cleared) {
-      out.changes.push_back("node " + QuoteForMessage(node, 200) + ": WallWayPoint.army -> null");
-    }
-    if (made > 0) {
-      out.changes.push_back(std::to_string(made) +
-                            " WallWayPoint(s) without an army get an explicit \"army\": null");
-    }
-  }
-
-  // The new file must build and give the lists that were collected; an army set inside a
-  // nested template cannot be cleared from here, and is refused rather than left behind.
-  Result<NodeRef> again = Build(ws, name, file, doc);
-  if (!again) return Failure{"the rewritten file does not load: " + again.Error()};
-  const Level* check = scene.Get(again.Value())->GetComponent<Level>();
-  std::string mismatch;
-  if (!check || IndexPaths(scene, check->walls) != collectedWalls ||
-      IndexPaths(scene, check->inkFloors) != collectedFloors ||
-      IndexPaths(scene, check->units) != collectedUnits) {
-    mismatch = file + ": the rewritten lists do not refer to the collected objects";
-  } else if (options.clearArmies) {
-    for (Ref<Wall> w : check->walls) {
-      for (Ref<WallWayPoint> wp : scene.Get(w)->nodes) {
-        const WallWayPoint* point = scene.Get(wp);
-        if (point && !point->army.IsNull() && mismatch.empty()) {
-          mismatch = file + ": node " + NodeOf(scene, point) +
-                     ": its army is set by a nested template and cannot be cleared in this file";
-        }
-      }
-    }
-  }
-  scene.Destroy(again.Value());
-  if (!mismatch.empty()) return Failure{mismatch};
-
-  if (doc == original) out.changes.clear();
-  out.text = doc.dump(2) + "\n";
-  return out;
-}
-
-Result<std::vector<std::string>> CollectAndWrite(const std::string& contentRoot,
-                                                 const std::string& level,
-                                                 const CollectOptions& options) {
-  ContentWorkspace ws(contentRoot);
-  Result<CollectOutcome> outcome = CollectLevel(ws, level, options);
-  if (!outcome) return Failure{outcome.Error()};
-  if (outcome.Value().changes.empty()) return std::vector<std::string>{};
-  std::string path = ContentPath(contentRoot, LevelName(level), ".json").Value();
-  // The atomic write makes a private file; a level file keeps the permissions it had.
-  std::error_code ec;
-  auto perms = std::filesystem::status(path, ec).permissions();
-  std::string error = WriteFileAtomic(path, outcome.Value().text);
-  if (!error.empty()) return Failure{error};
-  if (!ec) std::filesystem::permissions(path, perms, ec);
-  return std::move(outcome.Value().changes);
 }
 
 }  // namespace ink::tools

@@ -88,8 +88,8 @@ void BulletPool::CreatePool() {
 }
 
 void BulletPool::AddCopy() {
-  std::string error;
-  NodeRef root = autoDestructablePrefab->Instantiate(scene(), parent, &error);
+  Result<TemplateCopy> copy = autoDestructablePrefab->Instantiate(scene(), parent);
+  NodeRef root = copy ? copy.Value().root : NodeRef{};
   Node* node = scene().Get(root);
   if (!node) return;
   auto* object = node->GetComponent<AutoDestructable>();

@@ -231,10 +231,10 @@ Asset<Template> LevelManager::DrawRandomTemplate() {
 Ref<Level> LevelManager::Build(const Asset<Template>& tmpl) {
   curTemplate_ = tmpl;
   if (!tmpl) return {};
-  std::string error;
-  NodeRef root = tmpl->Instantiate(scene(), {}, &error);
+  Result<TemplateCopy> copy = tmpl->Instantiate(scene(), {});
+  const std::string& error = copy ? copy.Value().unresolved : copy.Error();
   if (!error.empty()) scene().log().Error("flow", error);
-  Node* n = scene().Get(root);
+  Node* n = copy ? scene().Get(copy.Value().root) : nullptr;
   Level* level = n ? n->GetComponent<Level>() : nullptr;
   if (n && !level) {
     scene().log().Error("flow", tmpl->Name() + ": the root has no Level component");

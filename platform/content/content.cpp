@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/content_json.h"
 #include "platform/content/file_access.h"
 #include "platform/content/json_reader.h"
 #include "platform/content/template.h"
@@ -18,24 +19,18 @@ class RecordResolver final : public RefResolver {
  public:
   explicit RecordResolver(Assets& assets) : assets_(assets) {}
 
-  bool ResolveNode(char, std::string_view, NodeRef&, std::string& why) override {
-    why = "a record file has no ids and no scene";
-    return false;
+  Result<NodeRef> ResolveNode(char, std::string_view) override {
+    return Failure{"a record file has no ids and no scene"};
   }
-  bool ResolveComponent(char, std::string_view, const ComponentTypeCheck&, ComponentRef&,
-                        std::string& why) override {
-    why = "a record file has no ids and no scene";
-    return false;
+  Result<ComponentRef> ResolveComponent(char, std::string_view,
+                                        const ComponentTypeCheck&) override {
+    return Failure{"a record file has no ids and no scene"};
   }
-  bool ResolveAsset(std::string_view kind, std::string_view name, std::shared_ptr<const void>& out,
-                    std::string& why) override {
+  Result<std::shared_ptr<const void>> ResolveAsset(std::string_view kind,
+                                                   std::string_view name) override {
     Result<Assets::Untyped> loaded = assets_.GetUntyped(kind, name);
-    if (!loaded) {
-      why = loaded.Error().substr(0, loaded.Error().find('\n'));
-      return false;
-    }
-    out = loaded.Value();
-    return true;
+    if (!loaded) return Failure{loaded.Error().substr(0, loaded.Error().find('\n'))};
+    return loaded.Value();
   }
 
  private:
@@ -62,10 +57,7 @@ Result<Asset<Template>> Content::LoadTemplate(std::string_view name) {
 Result<std::string> Content::ReadText(std::string_view name, std::string_view extension) {
   Result<std::string> path = ContentPath(root_, name, extension);
   if (!path) return path;
-  std::string text;
-  std::string error;
-  if (!ReadContentFile(path.Value(), text, error)) return Failure{error};
-  return text;
+  return ReadContentFile(path.Value());
 }
 
 Result<std::shared_ptr<const Template>> Content::ParseTemplate(const std::string& name) {
@@ -93,15 +85,13 @@ Result<void> Content::ParseRecord(std::string_view name,
   if (!path) return Failure{path.Error()};
   Result<std::string> text = ReadText(name, kJson);
   if (!text) return Failure{text.Error()};
-  nlohmann::json root;
-  std::string error;
-  if (!ParseContentJson(text.Value(), path.Value(), Template::kMaxJsonDepth, root, error)) {
-    return Failure{error};
-  }
+  Result<nlohmann::json> root =
+      ParseContentJson(text.Value(), path.Value(), Template::kMaxJsonDepth);
+  if (!root) return Failure{root.Error()};
   LoadErrors errors;
   RecordResolver resolver(assets_);
   JsonReader reader(resolver, errors, true);
-  reader.Read(root, path.Value(), "", {}, fields);
+  reader.Read(root.Value(), path.Value(), "", {}, fields);
   if (errors.Empty()) return {};
   return Failure{errors.Text()};
 }

@@ -10,24 +10,18 @@
 
 namespace ink {
 
-bool ReadContentFile(const std::string& path, std::string& out, std::string& error,
-                     size_t maxBytes) {
-  out.clear();
+Result<std::string> ReadContentFile(const std::string& path, size_t maxBytes) {
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  if (!file) {
-    error = path + ": cannot open (" + SDL_GetError() + ")";
-    return false;
-  }
+  if (!file) return Failure{path + ": cannot open (" + SDL_GetError() + ")"};
   Sint64 size = SDL_RWsize(file);
   if (size > 0 && static_cast<uint64_t>(size) > maxBytes) {
     SDL_RWclose(file);
-    error = path + ": " + std::to_string(size) + " bytes, more than the limit of " +
-            std::to_string(maxBytes);
-    return false;
+    return Failure{path + ": " + std::to_string(size) + " bytes, more than the limit of " +
+                   std::to_string(maxBytes)};
   }
   // Streams of unknown size are read in chunks up to the limit.
   size_t capacity = size > 0 ? static_cast<size_t>(size) : size_t{64} << 10;
-  out.resize(capacity);
+  std::string out(capacity, '\0');
   size_t total = 0;
   while (true) {
     if (total == out.size()) {
@@ -40,18 +34,14 @@ bool ReadContentFile(const std::string& path, std::string& out, std::string& err
   }
   SDL_RWclose(file);
   if (total > maxBytes) {
-    error = path + ": more than the limit of " + std::to_string(maxBytes) + " bytes";
-    out.clear();
-    return false;
+    return Failure{path + ": more than the limit of " + std::to_string(maxBytes) + " bytes"};
   }
   if (size > 0 && total != static_cast<size_t>(size)) {
-    error = path + ": read failed after " + std::to_string(total) + " of " + std::to_string(size) +
-            " bytes";
-    out.clear();
-    return false;
+    return Failure{path + ": read failed after " + std::to_string(total) + " of " +
+                   std::to_string(size) + " bytes"};
   }
   out.resize(total);
-  return true;
+  return out;
 }
 
 bool IsSafeContentName(std::string_view name) {

@@ -14,10 +14,10 @@ namespace ink {
 inline constexpr size_t kMaxContentFileBytes = size_t{16} << 20;
 inline constexpr size_t kMaxContentNameLength = 200;
 
-// Reads a whole file into `out`. False, with `error` saying why (naming the path), when it
-// cannot be opened or read, or is larger than maxBytes.
-bool ReadContentFile(const std::string& path, std::string& out, std::string& error,
-                     size_t maxBytes = kMaxContentFileBytes);
+// Reads a whole file. Fails, saying why (naming the path), when it cannot be opened or read,
+// or is larger than maxBytes.
+Result<std::string> ReadContentFile(const std::string& path,
+                                    size_t maxBytes = kMaxContentFileBytes);
 
 // A content name is relative: segments of [A-Za-z0-9_.-] separated by single '/', none of
 // them "." or "..", at most kMaxContentNameLength characters. That rules out absolute paths,

@@ -1,4 +1,5 @@
-// The JSON -> fields reader: value checks, reference resolution and error paths.
+// The JSON -> fields reader: value checks and error paths. References are resolved in
+// json_reader_refs.cpp.
 #include "platform/content/json_reader.h"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/content/content_json.h"
 #include "platform/content/file_access.h"
 
 namespace ink {
@@ -50,142 +52,7 @@ bool ParseHexColour(const std::string& text, Rgba& out) {
   return true;
 }
 
-// --- JSON text -> DOM, with the limits untrusted files need ---
-
-std::string LineColumn(std::string_view text, size_t index) {
-  size_t line = 1;
-  size_t lineStart = 0;
-  for (size_t i = 0; i < index && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
-    }
-  }
-  return std::to_string(line) + ":" + std::to_string(index - lineStart + 1);
-}
-
-// Finds nesting deeper than the limit before the parser sees it, skipping strings.
-bool CheckDepth(std::string_view text, size_t maxDepth, std::string& error) {
-  size_t depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) {
-        error = LineColumn(text, i) + ": nested deeper than " + std::to_string(maxDepth) +
-                " levels of lists and objects";
-        return false;
-      }
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return true;
-}
-
-// Builds the DOM from nlohmann's SAX events, to get a position for every syntax error and to
-// refuse duplicate keys (which would otherwise silently keep the last one).
-class DomBuilder {
- public:
-  json root;
-  std::string error;
-
-  explicit DomBuilder(std::string_view text) : text_(text) {}
-
-  bool null() { return Add(nullptr); }
-  bool boolean(bool v) { return Add(v); }
-  bool number_integer(json::number_integer_t v) { return Add(v); }
-  bool number_unsigned(json::number_unsigned_t v) { return Add(v); }
-  bool number_float(json::number_float_t v, const json::string_t&) { return Add(v); }
-  bool string(json::string_t& v) { return Add(std::move(v)); }
-  bool binary(json::binary_t&) { return false; }
-  bool start_object(size_t) { return Open(json::object()); }
-  bool key(json::string_t& key) {
-    if (stack_.back()->contains(key)) {
-      error = " duplicate key " + QuoteForMessage(key);
-      return false;
-    }
-    key_ = std::move(key);
-    return true;
-  }
-  bool end_object() { return Close(); }
-  bool start_array(size_t) { return Open(json::array()); }
-  bool end_array() { return Close(); }
-  bool parse_error(size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-    std::string what = ex.what();
-    // "[json.exception.parse_error.101] parse error at line 1, column 7: syntax error ..."
-    if (size_t bracket = what.find("] "); bracket != std::string::npos) what.erase(0, bracket + 2);
-    if (what.starts_with("parse error at ")) {
-      if (size_t colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
-    }
-    error = LineColumn(text_, position > 0 ? position - 1 : 0) + ": " + what;
-    return false;
-  }
-
- private:
-  json* Place(json&& value) {
-    if (stack_.empty()) {
-      root = std::move(value);
-      return &root;
-    }
-    json& top = *stack_.back();
-    if (top.is_array()) {
-      top.push_back(std::move(value));
-      return &top.back();
-    }
-    json& slot = top[key_];
-    slot = std::move(value);
-    return &slot;
-  }
-  bool Add(json&& value) {
-    Place(std::move(value));
-    return true;
-  }
-  // A container's address holds while it is open: its parent only grows after it closes.
-  bool Open(json&& container) {
-    stack_.push_back(Place(std::move(container)));
-    return true;
-  }
-  bool Close() {
-    stack_.pop_back();
-    return true;
-  }
-
-  std::string_view text_;
-  std::vector<json*> stack_;
-  std::string key_;
-};
-
 }  // namespace
-
-bool ParseContentJson(std::string_view text, const std::string& file, size_t maxDepth, json& out,
-                      std::string& error) {
-  if (!CheckDepth(text, maxDepth, error)) {
-    error = file + ":" + error;
-    return false;
-  }
-  DomBuilder dom(text);
-  bool parsed = false;
-  try {
-    parsed = json::sax_parse(text, &dom);
-  } catch (const json::exception& e) {
-    dom.error = std::string(" ") + e.what();
-  }
-  if (!parsed) {
-    error = file + ":" + dom.error;
-    return false;
-  }
-  out = std::move(dom.root);
-  return true;
-}
 
 // --- LoadErrors ---
 
@@ -203,21 +70,6 @@ std::string LoadErrors::Text() const {
   if (count_ > messages_.size()) {
     text += "\n... and " + std::to_string(count_ - messages_.size()) + " more errors";
   }
-  return text;
-}
-
-std::string DescribeJson(const json& value) {
-  constexpr size_t kMaxShown = 60;
-  if (value.is_string()) return QuoteForMessage(value.get_ref<const std::string&>(), kMaxShown);
-  if (value.is_array()) {
-    bool small = value.size() <= 4;
-    for (const json& e : value) small = small && e.is_primitive();
-    if (!small) return "a list of " + std::to_string(value.size()) + " items";
-  } else if (value.is_object()) {
-    return value.empty() ? "{}" : "an object";
-  }
-  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (text.size() > kMaxShown) text = text.substr(0, kMaxShown) + "...";
   return text;
 }
 
@@ -457,43 +309,6 @@ void JsonReader::Value(Rgba& v) {
   }
 }
 
-void JsonReader::Value(NodeRef& v) {
-  const json& j = Top();
-  v = {};
-  if (j.is_null()) return;
-  if (j.is_string()) {
-    const std::string& text = j.get_ref<const std::string&>();
-    if (text.size() >= 2 && (text[0] == '#' || text[0] == '@')) {
-      std::string why;
-      if (!refs_.ResolveNode(text[0], std::string_view(text).substr(1), v, why)) {
-        v = {};
-        Error("a node reference", j, why);
-      }
-      return;
-    }
-  }
-  Error("a node reference (\"#id\", \"@name\" or null)", j);
-}
-
-void JsonReader::Value(ComponentRef& v, const ComponentTypeCheck& check) {
-  const json& j = Top();
-  v = {};
-  if (j.is_null()) return;
-  std::string expected = "a " + std::string(check.typeName) + " reference";
-  if (j.is_string()) {
-    const std::string& text = j.get_ref<const std::string&>();
-    if (text.size() >= 2 && (text[0] == '#' || text[0] == '@')) {
-      std::string why;
-      if (!refs_.ResolveComponent(text[0], std::string_view(text).substr(1), check, v, why)) {
-        v = {};
-        Error(expected, j, why);
-      }
-      return;
-    }
-  }
-  Error(expected + " (\"#id\", \"@name\" or null)", j);
-}
-
 void JsonReader::EnumValue(int32_t& v, std::span<const std::string_view> names) {
   const json& j = Top();
   if (j.is_string()) {
@@ -520,30 +335,6 @@ void JsonReader::EnumValue(int32_t& v, std::span<const std::string_view> names) 
   }
   expected += " (or 0.." + std::to_string(names.size() - 1) + ")";
   Error(expected, j);
-}
-
-void JsonReader::AssetValue(std::shared_ptr<const void>& v, std::string_view kind) {
-  const json& j = Top();
-  constexpr std::string_view kPrefix = "asset:";
-  std::string expected = "a " + std::string(kind) + " asset";
-  if (j.is_null()) {
-    v = nullptr;
-    return;
-  }
-  if (j.is_string()) {
-    std::string_view text = j.get_ref<const std::string&>();
-    if (text.starts_with(kPrefix)) {
-      std::string why;
-      std::shared_ptr<const void> object;
-      if (refs_.ResolveAsset(kind, text.substr(kPrefix.size()), object, why)) {
-        v = std::move(object);
-      } else {
-        Error(expected, j, why);
-      }
-      return;
-    }
-  }
-  Error(expected + " (\"asset:name\" or null)", j);
 }
 
 bool JsonReader::BeginList(size_t& size) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/content/fields.h"
+#include "platform/services/result.h"
 
 namespace ink {
 
@@ -34,16 +35,16 @@ class LoadErrors {
 };
 
 // What a reference in a field resolves to. `sigil` is '#' (an id of the same template) or
-// '@' (a node of the scene). A false return leaves the reference null; `why` says what was
-// wrong ("no such id").
+// '@' (a node of the scene). A failure leaves the reference null and says what was wrong
+// ("no such id").
 class RefResolver {
  public:
   virtual ~RefResolver() = default;
-  virtual bool ResolveNode(char sigil, std::string_view name, NodeRef& out, std::string& why) = 0;
-  virtual bool ResolveComponent(char sigil, std::string_view name, const ComponentTypeCheck& check,
-                                ComponentRef& out, std::string& why) = 0;
-  virtual bool ResolveAsset(std::string_view kind, std::string_view name,
-                            std::shared_ptr<const void>& out, std::string& why) = 0;
+  virtual Result<NodeRef> ResolveNode(char sigil, std::string_view name) = 0;
+  virtual Result<ComponentRef> ResolveComponent(char sigil, std::string_view name,
+                                                const ComponentTypeCheck& check) = 0;
+  virtual Result<std::shared_ptr<const void>> ResolveAsset(std::string_view kind,
+                                                           std::string_view name) = 0;
 };
 
 class JsonReader final : public FieldVisitor {
@@ -118,13 +119,5 @@ class JsonReader final : public FieldVisitor {
   std::vector<const char*> known_;  // field names asked for, per open record
   std::vector<size_t> knownStarts_;
 };
-
-// Parses a content file's text. Nesting deeper than maxDepth is refused before parsing, and
-// so are duplicate keys; an error reads "file:line:column: what".
-bool ParseContentJson(std::string_view text, const std::string& file, size_t maxDepth,
-                      nlohmann::json& out, std::string& error);
-
-// A JSON value as an error message shows it: short, with long lists summarised.
-std::string DescribeJson(const nlohmann::json& value);
 
 }  // namespace ink

@@ -38,6 +38,15 @@ class Assets;
 class ComponentRegistry;
 class Scene;
 
+// A copy of a template built into a scene.
+struct TemplateCopy {
+  NodeRef root;
+  // References that could not be resolved ("@name" with no such node in the scene), one
+  // message a line, as they went to the scene's log; empty when everything resolved. Those
+  // fields stay null.
+  std::string unresolved;
+};
+
 class Template {
  public:
   static constexpr std::string_view kAssetKind = "template";
@@ -64,11 +73,10 @@ class Template {
   size_t NodeCount() const;
 
   // Builds a copy under `parent`: all nodes, then all components with their fields, then
-  // every Awake of the batch, then OnEnable of the live ones. Returns the root; null only
-  // when nothing could be built (a dead parent). References that could not be resolved
-  // ("@name" with no such node in the scene) stay null; they are written to the scene's log
-  // and to `error`, which is set to empty when everything resolved.
-  NodeRef Instantiate(Scene& scene, NodeRef parent, std::string* error) const;
+  // every Awake of the batch, then OnEnable of the live ones. Fails only when nothing could
+  // be built (a dead parent); a copy with unresolved references is still built, and says
+  // which they were.
+  Result<TemplateCopy> Instantiate(Scene& scene, NodeRef parent) const;
 
  private:
   struct Data;

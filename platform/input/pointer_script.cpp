@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/content/content_json.h"
 #include "platform/content/file_access.h"
-#include "platform/content/json_reader.h"
 
 namespace ink {
 
@@ -90,9 +90,9 @@ void CheckKeys(const json& event, const std::string& where, ScriptChecker& check
 }  // namespace
 
 Result<PointerScript> ParsePointerScript(std::string_view text, const std::string& file) {
-  json root;
-  std::string parseError;
-  if (!ParseContentJson(text, file, 16, root, parseError)) return Failure{parseError};
+  Result<json> parsed = ParseContentJson(text, file, 16);
+  if (!parsed) return Failure{parsed.Error()};
+  const json& root = parsed.Value();
   ScriptChecker check(file);
   auto events = root.is_object() ? root.find("events") : root.end();
   if (!root.is_object() || events == root.end() || !events->is_array()) {
@@ -151,11 +151,9 @@ Result<PointerScript> ParsePointerScript(std::string_view text, const std::strin
 }
 
 Result<PointerScript> LoadPointerScript(const std::string& path) {
-  std::string text, error;
-  if (!ReadContentFile(path, text, error, PointerScript::kMaxFileBytes)) {
-    return Failure{"cannot read the pointer script: " + error};
-  }
-  return ParsePointerScript(text, path);
+  Result<std::string> text = ReadContentFile(path, PointerScript::kMaxFileBytes);
+  if (!text) return Failure{"cannot read the pointer script: " + text.Error()};
+  return ParsePointerScript(text.Value(), path);
 }
 
 void ScriptPointerSource::Poll(double now, std::vector<PointerEvent>& out) {

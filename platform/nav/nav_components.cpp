@@ -35,16 +35,14 @@ Result<Asset<NavMeshData>> LoadNavMesh(Content& content, const std::string& dir,
                                        const std::string& name) {
   Result<std::string> path = ContentPath(dir, name, kNavMeshExtension);
   if (!path) return Failure{path.Error()};
-  std::string bytes;
-  std::string error;
-  if (!ReadContentFile(path.Value(), bytes, error, kNavMeshFileHeaderSize + kMaxNavMeshTileBytes)) {
-    return Failure{error + "; bake it (cmake --build)"};
-  }
+  Result<std::string> bytes =
+      ReadContentFile(path.Value(), kNavMeshFileHeaderSize + kMaxNavMeshTileBytes);
+  if (!bytes) return Failure{bytes.Error() + "; bake it (cmake --build)"};
   Result<std::string> level = content.ReadText("levels/" + name, ".json");
   if (!level) {
     return Failure{path.Value() + ": no level file to check it against (" + level.Error() + ")"};
   }
-  Result<NavMeshData> data = DecodeNavMeshFile(bytes, Fnv1a64(level.Value()), path.Value());
+  Result<NavMeshData> data = DecodeNavMeshFile(bytes.Value(), Fnv1a64(level.Value()), path.Value());
   if (!data) return Failure{data.Error()};
   return std::make_shared<const NavMeshData>(std::move(data.Value()));
 }

@@ -85,9 +85,11 @@ Result<std::string> BakeLevelNavMesh(Content& content, Scene& scene, const std::
   if (!tmpl) return Failure{tmpl.Error()};
 
   // References to the main scene ("@name") stay unresolved here; they carry no geometry.
-  std::string unresolved;
-  NodeRef root = tmpl.Value()->Instantiate(scene, {}, &unresolved);
-  if (root.IsNull()) return Failure{path.Value() + ": the level could not be built"};
+  Result<TemplateCopy> copy = tmpl.Value()->Instantiate(scene, {});
+  if (!copy || copy.Value().root.IsNull()) {
+    return Failure{path.Value() + ": the level could not be built"};
+  }
+  NodeRef root = copy.Value().root;
   NavBakeInput input = CollectNavGeometry(scene, root);
   input.settings = settings;
   scene.Destroy(root);

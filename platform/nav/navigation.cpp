@@ -14,6 +14,7 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh_data.h"
 #include "platform/nav/nav_surface.h"
+#include "platform/nav/nav_tile_check.h"
 #include "platform/services/log.h"
 
 namespace ink {
@@ -45,110 +46,6 @@ const float* Raw(const Vec3& v) {
 }
 Vec3 ToVec3(const float* v) {
   return {v[0], v[1], v[2]};
-}
-
-template <class T>
-const T* At(const uint8_t* data, size_t offset) {
-  return reinterpret_cast<const T*>(data + offset);
-}
-
-// Detour adds a tile without checking what its counts and indices point at, so a damaged or
-// forged tile reads and writes out of bounds. This checks what Detour relies on: the layout
-// adds up to the data's size and every index stays inside its array.
-Result<void> CheckTile(const std::vector<uint8_t>& tile) {
-  if (tile.size() < sizeof(dtMeshHeader)) return Failure{"too short for a Detour tile"};
-  if (reinterpret_cast<uintptr_t>(tile.data()) % alignof(dtMeshHeader) != 0) {
-    return Failure{"tile data is not aligned"};
-  }
-  const auto* h = At<dtMeshHeader>(tile.data(), 0);
-  if (h->magic != DT_NAVMESH_MAGIC || h->version != DT_NAVMESH_VERSION) {
-    return Failure{"not Detour tile data of version " + std::to_string(DT_NAVMESH_VERSION)};
-  }
-  const int counts[] = {h->polyCount,       h->vertCount,      h->maxLinkCount, h->detailMeshCount,
-                        h->detailVertCount, h->detailTriCount, h->bvNodeCount,  h->offMeshConCount};
-  for (int c : counts) {
-    if (c < 0 || c > (1 << 20)) return Failure{"tile counts out of range"};
-  }
-  // Detour threads its free list of links through the last one, so there must be one.
-  if (h->offMeshConCount != 0 || h->polyCount == 0 || h->maxLinkCount == 0 ||
-      h->detailMeshCount != h->polyCount) {
-    return Failure{"tile has an unexpected shape"};
-  }
-  const size_t sizes[] = {size_t(dtAlign4(sizeof(dtMeshHeader))),
-                          size_t(dtAlign4(int(sizeof(float) * 3 * h->vertCount))),
-                          size_t(dtAlign4(int(sizeof(dtPoly) * h->polyCount))),
-                          size_t(dtAlign4(int(sizeof(dtLink) * h->maxLinkCount))),
-                          size_t(dtAlign4(int(sizeof(dtPolyDetail) * h->detailMeshCount))),
-                          size_t(dtAlign4(int(sizeof(float) * 3 * h->detailVertCount))),
-                          size_t(dtAlign4(h->detailTriCount * 4)),
-                          size_t(dtAlign4(int(sizeof(dtBVNode) * h->bvNodeCount)))};
-  size_t offsets[std::size(sizes)];
-  size_t total = 0;
-  for (size_t i = 0; i < std::size(sizes); ++i) {
-    offsets[i] = total;
-    total += sizes[i];
-  }
-  if (total != tile.size()) return Failure{"tile layout does not match its size"};
-  // Detour divides by the tile's width and depth.
-  for (int a = 0; a < 3; ++a) {
-    if (!std::isfinite(h->bmin[a]) || !std::isfinite(h->bmax[a]) || h->bmin[a] > h->bmax[a] ||
-        (a != 1 && h->bmin[a] == h->bmax[a])) {
-      return Failure{"tile bounds are empty or not finite"};
-    }
-  }
-
-  const auto* polys = At<dtPoly>(tile.data(), offsets[2]);
-  const auto* details = At<dtPolyDetail>(tile.data(), offsets[4]);
-  const auto* tris = At<uint8_t>(tile.data(), offsets[6]);
-  for (int p = 0; p < h->polyCount; ++p) {
-    const dtPoly& poly = polys[p];
-    if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount < 3 ||
-        poly.vertCount > DT_VERTS_PER_POLYGON) {
-      return Failure{"polygon " + std::to_string(p) + " is malformed"};
-    }
-    for (int v = 0; v < poly.vertCount; ++v) {
-      unsigned short nei = poly.neis[v];
-      bool neighbourOk = (nei & DT_EXT_LINK) || nei == 0 || int(nei) - 1 < h->polyCount;
-      if (poly.verts[v] >= h->vertCount || !neighbourOk) {
-        return Failure{"polygon " + std::to_string(p) + " points outside the tile"};
-      }
-    }
-    const dtPolyDetail& d = details[p];
-    if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h->detailVertCount) ||
-        uint64_t(d.triBase) + d.triCount > uint64_t(h->detailTriCount)) {
-      return Failure{"height detail of polygon " + std::to_string(p) + " is out of range"};
-    }
-    for (int t = 0; t < d.triCount; ++t) {
-      const uint8_t* tri = tris + size_t(d.triBase + t) * 4;
-      for (int k = 0; k < 3; ++k) {
-        if (tri[k] >= poly.vertCount + d.vertCount) {
-          return Failure{"height detail of polygon " + std::to_string(p) + " is out of range"};
-        }
-      }
-    }
-  }
-  const auto* nodes = At<dtBVNode>(tile.data(), offsets[7]);
-  for (int n = 0; n < h->bvNodeCount; ++n) {
-    int i = nodes[n].i;
-    if (i >= 0 ? i >= h->polyCount : (i == INT32_MIN || n - i > h->bvNodeCount)) {
-      return Failure{"bounding volume tree is out of range"};
-    }
-  }
-  // Queries quantise points into 16 bits with this factor.
-  float widest =
-      std::max({h->bmax[0] - h->bmin[0], h->bmax[1] - h->bmin[1], h->bmax[2] - h->bmin[2]});
-  if (h->bvNodeCount > 0 &&
-      !(h->bvQuantFactor > 0.0f && h->bvQuantFactor * widest <= float(0xffff))) {
-    return Failure{"bounding volume tree is out of range"};
-  }
-  const auto* verts = At<float>(tile.data(), offsets[1]);
-  const auto* detailVerts = At<float>(tile.data(), offsets[5]);
-  bool finite =
-      std::all_of(verts, verts + 3 * h->vertCount, [](float f) { return std::isfinite(f); }) &&
-      std::all_of(detailVerts, detailVerts + 3 * h->detailVertCount,
-                  [](float f) { return std::isfinite(f); });
-  if (!finite) return Failure{"a vertex is not a finite number"};
-  return {};
 }
 
 void SetUpAvoidance(dtCrowd& crowd) {

@@ -91,6 +91,155 @@ inline uint64_t Div255Lanes(uint64_t x) {
   return ((x + ((x >> 8) & 0x00ff00ff00ff00ffull)) >> 8) & 0x00ff00ff00ff00ffull;
 }
 
+// Where a stamp lands: how a canvas texel maps onto the mask's padded grid, and the canvas
+// rectangle [x0, x1) x [y0, y1) that the turned footprint can reach.
+struct Footprint {
+  float mxPerX, myPerX;  // mask steps for one canvas texel along x
+  float mxPerY, myPerY;  // and along y
+  float origin;          // padded grid coordinate of the centre
+  float gridEdge;
+  int x0, y0, x1, y1;
+};
+
+Footprint PlaceFootprint(const Texture& canvas, const BrushMaskLevel& level,
+                         const BrushStamp& stamp) {
+  float angle = std::isfinite(stamp.rotationAngle) ? glm::radians(stamp.rotationAngle) : 0.0f;
+  float cosA = std::cos(angle), sinA = std::sin(angle);
+  float perTexel = float(level.size) / stamp.size;  // mask texels a canvas texel
+  Footprint f;
+  // A canvas point p maps to the mask by turning p - center back by the angle.
+  f.mxPerX = cosA * perTexel, f.myPerX = -sinA * perTexel;
+  f.mxPerY = sinA * perTexel, f.myPerY = cosA * perTexel;
+  f.origin = float(level.size) * 0.5f + 0.5f;
+  f.gridEdge = float(level.size + 1);
+
+  float reach = 0.5f * stamp.size * (std::fabs(cosA) + std::fabs(sinA)) + 1.0f;
+  f.x0 = std::max(0, int(std::floor(stamp.center.x - reach)));
+  f.y0 = std::max(0, int(std::floor(stamp.center.y - reach)));
+  f.x1 = std::min(canvas.Width(), int(std::ceil(stamp.center.x + reach)));
+  f.y1 = std::min(canvas.Height(), int(std::ceil(stamp.center.y + reach)));
+  return f;
+}
+
+// What the per-texel loop reads, copied out of the mask level and the stamp.
+struct StampKernel {
+  const uint8_t* padded;
+  int stride;
+  int32_t gridMax;
+  const uint8_t* clearance;
+  const uint8_t* depth;
+  uint32_t packedTarget;
+  uint64_t target;
+  uint32_t opacity;
+  int32_t stepX, stepY;  // fixed-point mask steps for one texel along the row
+  int32_t span;          // the larger of them in whole mask texels, at least 1
+};
+
+StampKernel MakeKernel(const BrushMaskLevel& level, const BrushStamp& stamp, const Footprint& f) {
+  StampKernel k;
+  k.padded = level.padded.data();
+  k.stride = level.stride;
+  k.gridMax = GridMax(level);
+  k.clearance = level.clearance.data();
+  k.depth = level.depth.data();
+  std::memcpy(&k.packedTarget, stamp.target, 4);
+  k.target = Spread(k.packedTarget);
+  k.opacity = stamp.opacity;
+  k.stepX = ToFixed(f.mxPerX), k.stepY = ToFixed(f.myPerX);
+  k.span = std::max({std::abs(k.stepX), std::abs(k.stepY), 1});
+  return k;
+}
+
+// The texels first..last (from the footprint's x0) of one row that the footprint can reach,
+// and the fixed-point mask point of the first.
+struct RowSpan {
+  int first, last;
+  int32_t fx, fy;
+};
+
+// False when the row misses the footprint.
+bool ClipRow(const Footprint& f, const StampKernel& k, const BrushStamp& stamp, int y,
+             RowSpan& row) {
+  float dx = float(f.x0) + 0.5f - stamp.center.x, dy = float(y) + 0.5f - stamp.center.y;
+  float mx = dx * f.mxPerX + dy * f.mxPerY + f.origin;
+  float my = dx * f.myPerX + dy * f.myPerY + f.origin;
+  float lo = 0.0f, hi = float(f.x1 - f.x0 - 1);
+  // Outside (0, gridEdge) every sample falls on the zero border.
+  Narrow(mx, f.mxPerX, 0.0f, f.gridEdge, lo, hi);
+  Narrow(my, f.myPerX, 0.0f, f.gridEdge, lo, hi);
+  if (hi < lo) return false;
+  int first = std::max(0, int(std::floor(lo)));
+  int last = std::min(f.x1 - f.x0 - 1, int(std::ceil(hi)));
+  int32_t fx = ToFixed(mx + float(first) * f.mxPerX), fy = ToFixed(my + float(first) * f.myPerX);
+  // The float bounds may be a step wide of the grid at either end; trim them exactly.
+  while (first <= last && !OnGrid(fx, fy, k.gridMax)) ++first, fx += k.stepX, fy += k.stepY;
+  while (last >= first &&
+         !OnGrid(fx + (last - first) * k.stepX, fy + (last - first) * k.stepY, k.gridMax))
+    --last;
+  row = {first, last, fx, fy};
+  return true;
+}
+
+// Paints one row's span from `texel` (the span's first texel), widening [rowFirst, rowLast]
+// to the canvas columns that changed.
+inline void PaintRow(const StampKernel& kernel, uint8_t* texel, const RowSpan& row, int x0,
+                     int& rowFirst, int& rowLast) {
+  // Copied out: stores through the canvas's bytes could alias anything the compiler would
+  // otherwise keep in registers.
+  const uint8_t* padded = kernel.padded;
+  const int stride = kernel.stride;
+  [[maybe_unused]] const int32_t gridMax = kernel.gridMax;  // for the assertion
+  const uint8_t* clearance = kernel.clearance;
+  const uint8_t* depth = kernel.depth;
+  const uint32_t packedTarget = kernel.packedTarget;
+  const uint64_t target = kernel.target;
+  const uint32_t opacity = kernel.opacity;
+  const int32_t stepX = kernel.stepX, stepY = kernel.stepY, span = kernel.span;
+  const int last = row.last;
+  int32_t fx = row.fx, fy = row.fy;
+  int first = rowFirst, end = rowLast;
+  for (int i = row.first; i <= last; ++i, texel += 4, fx += stepX, fy += stepY) {
+    assert(OnGrid(fx, fy, gridMax));
+    uint32_t coverage = SampleMask(padded, stride, fx, fy);
+    if (coverage == 0) {
+      // A step moves the sample at most `span` mask texels, and a sample reads texels less
+      // than 2 from its own, so `leap` more steps cannot reach paint `clear` texels away.
+      int32_t clear = clearance[size_t(fy >> 16) * size_t(stride) + size_t(fx >> 16)];
+      if (clear <= 2) continue;
+      int32_t leap = (clear - 2) * kFixedOne / span;
+      i += leap, texel += 4 * leap, fx += leap * stepX, fy += leap * stepY;
+      continue;
+    }
+    if (coverage == 255 && opacity == 255) {
+      // Solid paint: as with bare mask, `run` more steps stay on it, and all of them (and
+      // this one) take the colour as it is.
+      int32_t solid = depth[size_t(fy >> 16) * size_t(stride) + size_t(fx >> 16)];
+      int32_t run = solid > 2 ? std::min((solid - 2) * kFixedOne / span, last - i) : 0;
+      uint8_t* t = texel;
+      for (int32_t k = 0; k <= run; ++k, t += 4) {
+        uint32_t before;
+        std::memcpy(&before, t, 4);
+        if (before == packedTarget) continue;
+        std::memcpy(t, &packedTarget, 4);
+        first = std::min(first, x0 + i + k);
+        end = x0 + i + k;
+      }
+      i += run, texel += 4 * run, fx += run * stepX, fy += run * stepY;
+      continue;
+    }
+    uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;
+    uint32_t before;
+    std::memcpy(&before, texel, 4);
+    uint32_t after =
+        alpha == 255 ? packedTarget : Gather(Div255Lanes(Spread(before) * keep + target * alpha));
+    if (after == before) continue;
+    std::memcpy(texel, &after, 4);
+    first = std::min(first, x0 + i);
+    end = x0 + i;
+  }
+  rowFirst = first, rowLast = end;
+}
+
 }  // namespace
 
 void PackRgba(const Rgba& color, uint8_t out[4]) {
@@ -101,92 +250,16 @@ void PackRgba(const Rgba& color, uint8_t out[4]) {
 PixelRect StampBrush(Texture& canvas, const BrushMask& mask, const BrushStamp& stamp) {
   if (!(stamp.size >= kMinSize) || !std::isfinite(stamp.size) || stamp.opacity == 0) return {};
   if (!std::isfinite(stamp.center.x) || !std::isfinite(stamp.center.y)) return {};
-  float angle = std::isfinite(stamp.rotationAngle) ? glm::radians(stamp.rotationAngle) : 0.0f;
-  float cosA = std::cos(angle), sinA = std::sin(angle);
   const BrushMaskLevel& level = mask.LevelFor(stamp.size);
-  float perTexel = float(level.size) / stamp.size;  // mask texels a canvas texel
-  // A canvas point p maps to the mask by turning p - center back by the angle.
-  float mxPerX = cosA * perTexel, myPerX = -sinA * perTexel;
-  float mxPerY = sinA * perTexel, myPerY = cosA * perTexel;
-  float origin = float(level.size) * 0.5f + 0.5f;  // padded grid coordinate of the centre
-  float gridEdge = float(level.size + 1);
+  const Footprint f = PlaceFootprint(canvas, level, stamp);
+  const StampKernel kernel = MakeKernel(level, stamp, f);
 
-  float reach = 0.5f * stamp.size * (std::fabs(cosA) + std::fabs(sinA)) + 1.0f;
-  int x0 = std::max(0, int(std::floor(stamp.center.x - reach)));
-  int y0 = std::max(0, int(std::floor(stamp.center.y - reach)));
-  int x1 = std::min(canvas.Width(), int(std::ceil(stamp.center.x + reach)));
-  int y1 = std::min(canvas.Height(), int(std::ceil(stamp.center.y + reach)));
-
-  int changedX0 = x1, changedY0 = y1, changedX1 = x0, changedY1 = y0;
-  // Copied out: stores through the canvas's bytes could alias anything the compiler would
-  // otherwise keep in registers.
-  const uint8_t* padded = level.padded.data();
-  const int stride = level.stride;
-  const int32_t gridMax = GridMax(level);
-  const uint8_t* clearance = level.clearance.data();
-  const uint8_t* depth = level.depth.data();
-  uint32_t packedTarget;
-  std::memcpy(&packedTarget, stamp.target, 4);
-  const uint64_t target = Spread(packedTarget);
-  const uint32_t opacity = stamp.opacity;
-  int32_t stepX = ToFixed(mxPerX), stepY = ToFixed(myPerX);
-  int32_t span = std::max({std::abs(stepX), std::abs(stepY), 1});
-  for (int y = y0; y < y1; ++y) {
-    float dx = float(x0) + 0.5f - stamp.center.x, dy = float(y) + 0.5f - stamp.center.y;
-    float mx = dx * mxPerX + dy * mxPerY + origin, my = dx * myPerX + dy * myPerY + origin;
-    float lo = 0.0f, hi = float(x1 - x0 - 1);
-    // Outside (0, gridEdge) every sample falls on the zero border.
-    Narrow(mx, mxPerX, 0.0f, gridEdge, lo, hi);
-    Narrow(my, myPerX, 0.0f, gridEdge, lo, hi);
-    if (hi < lo) continue;
-    int first = std::max(0, int(std::floor(lo))), last = std::min(x1 - x0 - 1, int(std::ceil(hi)));
-    int32_t fx = ToFixed(mx + float(first) * mxPerX), fy = ToFixed(my + float(first) * myPerX);
-    // The float bounds may be a step wide of the grid at either end; trim them exactly.
-    while (first <= last && !OnGrid(fx, fy, gridMax)) ++first, fx += stepX, fy += stepY;
-    while (last >= first &&
-           !OnGrid(fx + (last - first) * stepX, fy + (last - first) * stepY, gridMax))
-      --last;
-    uint8_t* texel = canvas.Texel(x0 + first, y);
-    int rowFirst = x1, rowLast = x0 - 1;
-    for (int i = first; i <= last; ++i, texel += 4, fx += stepX, fy += stepY) {
-      assert(OnGrid(fx, fy, gridMax));
-      uint32_t coverage = SampleMask(padded, stride, fx, fy);
-      if (coverage == 0) {
-        // A step moves the sample at most `span` mask texels, and a sample reads texels less
-        // than 2 from its own, so `leap` more steps cannot reach paint `clear` texels away.
-        int32_t clear = clearance[size_t(fy >> 16) * size_t(stride) + size_t(fx >> 16)];
-        if (clear <= 2) continue;
-        int32_t leap = (clear - 2) * kFixedOne / span;
-        i += leap, texel += 4 * leap, fx += leap * stepX, fy += leap * stepY;
-        continue;
-      }
-      if (coverage == 255 && opacity == 255) {
-        // Solid paint: as with bare mask, `run` more steps stay on it, and all of them (and
-        // this one) take the colour as it is.
-        int32_t solid = depth[size_t(fy >> 16) * size_t(stride) + size_t(fx >> 16)];
-        int32_t run = solid > 2 ? std::min((solid - 2) * kFixedOne / span, last - i) : 0;
-        uint8_t* t = texel;
-        for (int32_t k = 0; k <= run; ++k, t += 4) {
-          uint32_t before;
-          std::memcpy(&before, t, 4);
-          if (before == packedTarget) continue;
-          std::memcpy(t, &packedTarget, 4);
-          rowFirst = std::min(rowFirst, x0 + i + k);
-          rowLast = x0 + i + k;
-        }
-        i += run, texel += 4 * run, fx += run * stepX, fy += run * stepY;
-        continue;
-      }
-      uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;
-      uint32_t before;
-      std::memcpy(&before, texel, 4);
-      uint32_t after =
-          alpha == 255 ? packedTarget : Gather(Div255Lanes(Spread(before) * keep + target * alpha));
-      if (after == before) continue;
-      std::memcpy(texel, &after, 4);
-      rowFirst = std::min(rowFirst, x0 + i);
-      rowLast = x0 + i;
-    }
+  int changedX0 = f.x1, changedY0 = f.y1, changedX1 = f.x0, changedY1 = f.y0;
+  for (int y = f.y0; y < f.y1; ++y) {
+    RowSpan row;
+    if (!ClipRow(f, kernel, stamp, y, row)) continue;
+    int rowFirst = f.x1, rowLast = f.x0 - 1;
+    PaintRow(kernel, canvas.Texel(f.x0 + row.first, y), row, f.x0, rowFirst, rowLast);
     if (rowLast < rowFirst) continue;
     changedX0 = std::min(changedX0, rowFirst);
     changedX1 = std::max(changedX1, rowLast + 1);

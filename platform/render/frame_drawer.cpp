@@ -283,13 +283,12 @@ const EffectProgram* FrameDrawer::Effect(std::string_view name) {
     if (n == name) return &p;
   }
   if (!s_.reportedEffects.contains(name)) {
-    EffectProgram program;
-    std::string error;
-    if (BuildEffectProgram(name, program, error)) {
-      s_.effectPrograms.emplace_back(std::string(name), program);
+    Result<EffectProgram> program = BuildEffectProgram(name);
+    if (program) {
+      s_.effectPrograms.emplace_back(std::string(name), program.Value());
       return &s_.effectPrograms.back().second;
     }
-    scene_.log().Error("render", error + "; the image is shown unchanged");
+    scene_.log().Error("render", program.Error() + "; the image is shown unchanged");
     s_.reportedEffects.emplace(name);
   }
   return name == "copy" ? nullptr : Effect("copy");

@@ -174,7 +174,7 @@ void main() {
 )"},
 };
 
-GLuint CompileShader(GLenum type, const std::string& source, std::string& error) {
+Result<GLuint> CompileShader(GLenum type, const std::string& source) {
   GLuint shader = glCreateShader(type);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
@@ -186,36 +186,36 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string& error)
   glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   std::vector<char> log(size_t(length) + 1, '\0');
   glGetShaderInfoLog(shader, length, nullptr, log.data());
-  error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-          " shader does not compile: " + log.data();
+  std::string error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                      " shader does not compile: " + log.data();
   glDeleteShader(shader);
-  return 0;
+  return Failure{std::move(error)};
 }
 
-GLuint LinkProgram(const std::string& defines, const char* vertex, const std::string& fragment,
-                   std::string& error) {
+Result<GLuint> LinkProgram(const std::string& defines, const char* vertex,
+                           const std::string& fragment) {
   const std::string header = "#version 300 es\n" + defines;
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, header + vertex, error);
-  if (!vs) return 0;
-  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header + fragment, error);
+  Result<GLuint> vs = CompileShader(GL_VERTEX_SHADER, header + vertex);
+  if (!vs) return vs;
+  Result<GLuint> fs = CompileShader(GL_FRAGMENT_SHADER, header + fragment);
   if (!fs) {
-    glDeleteShader(vs);
-    return 0;
+    glDeleteShader(vs.Value());
+    return fs;
   }
   GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
+  glAttachShader(program, vs.Value());
+  glAttachShader(program, fs.Value());
   glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  glDeleteShader(vs.Value());
+  glDeleteShader(fs.Value());
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (ok) return program;
   char log[1024] = {};
   glGetProgramInfoLog(program, sizeof log, nullptr, log);
-  error = std::string("shader program does not link: ") + log;
+  std::string error = std::string("shader program does not link: ") + log;
   glDeleteProgram(program);
-  return 0;
+  return Failure{std::move(error)};
 }
 
 // Samplers read unit 0 unless a program says otherwise.
@@ -226,12 +226,14 @@ void BindSampler(GLuint program, GLint location) {
 
 }  // namespace
 
-bool BuildMeshProgram(ShaderKind kind, MeshProgram& out, std::string& error) {
+Result<MeshProgram> BuildMeshProgram(ShaderKind kind) {
   std::string defines;
   if (kind != ShaderKind::Unlit) defines += "#define LIT\n";
   if (kind == ShaderKind::Fog) defines += "#define FOG\n";
-  out.id = LinkProgram(defines, kMeshVertex, kMeshFragment, error);
-  if (!out.id) return false;
+  Result<GLuint> linked = LinkProgram(defines, kMeshVertex, kMeshFragment);
+  if (!linked) return Failure{linked.Error()};
+  MeshProgram out;
+  out.id = linked.Value();
   out.viewProjection = glGetUniformLocation(out.id, "uViewProjection");
   out.lightDirection = glGetUniformLocation(out.id, "uLightDirection");
   out.lightColor = glGetUniformLocation(out.id, "uLightColor");
@@ -241,27 +243,31 @@ bool BuildMeshProgram(ShaderKind kind, MeshProgram& out, std::string& error) {
   out.fogRange = glGetUniformLocation(out.id, "uFogRange");
   out.texture = glGetUniformLocation(out.id, "uTexture");
   BindSampler(out.id, out.texture);
-  return true;
+  return out;
 }
 
-bool BuildParticleProgram(ParticleProgram& out, std::string& error) {
-  out.id = LinkProgram("", kParticleVertex, kParticleFragment, error);
-  if (!out.id) return false;
+Result<ParticleProgram> BuildParticleProgram() {
+  Result<GLuint> linked = LinkProgram("", kParticleVertex, kParticleFragment);
+  if (!linked) return Failure{linked.Error()};
+  ParticleProgram out;
+  out.id = linked.Value();
   out.viewProjection = glGetUniformLocation(out.id, "uViewProjection");
   out.cameraRight = glGetUniformLocation(out.id, "uCameraRight");
   out.cameraUp = glGetUniformLocation(out.id, "uCameraUp");
   out.sprite = glGetUniformLocation(out.id, "uSprite");
   BindSampler(out.id, out.sprite);
-  return true;
+  return out;
 }
 
-bool BuildOverlayProgram(OverlayProgram& out, std::string& error) {
-  out.id = LinkProgram("", kOverlayVertex, kOverlayFragment, error);
-  if (!out.id) return false;
+Result<OverlayProgram> BuildOverlayProgram() {
+  Result<GLuint> linked = LinkProgram("", kOverlayVertex, kOverlayFragment);
+  if (!linked) return Failure{linked.Error()};
+  OverlayProgram out;
+  out.id = linked.Value();
   out.screenSize = glGetUniformLocation(out.id, "uScreenSize");
   out.texture = glGetUniformLocation(out.id, "uTexture");
   BindSampler(out.id, out.texture);
-  return true;
+  return out;
 }
 
 bool IsEffectShader(std::string_view name) {
@@ -271,22 +277,21 @@ bool IsEffectShader(std::string_view name) {
   return false;
 }
 
-bool BuildEffectProgram(std::string_view name, EffectProgram& out, std::string& error) {
+Result<EffectProgram> BuildEffectProgram(std::string_view name) {
   for (const EffectSource& effect : kEffects) {
     if (effect.name != name) continue;
-    out.id = LinkProgram("", kEffectVertex, std::string(kEffectHeader) + effect.body, error);
-    if (!out.id) {
-      error = "effect \"" + std::string(name) + "\": " + error;
-      return false;
-    }
+    Result<GLuint> linked =
+        LinkProgram("", kEffectVertex, std::string(kEffectHeader) + effect.body);
+    if (!linked) return Failure{"effect \"" + std::string(name) + "\": " + linked.Error()};
+    EffectProgram out;
+    out.id = linked.Value();
     out.image = glGetUniformLocation(out.id, "uImage");
     out.imageSize = glGetUniformLocation(out.id, "uImageSize");
     out.uvRect = glGetUniformLocation(out.id, "uUvRect");
     BindSampler(out.id, out.image);
-    return true;
+    return out;
   }
-  error = "no effect shader \"" + std::string(name) + "\"";
-  return false;
+  return Failure{"no effect shader \"" + std::string(name) + "\""};
 }
 
 }  // namespace ink

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/render/material.h"
+#include "platform/services/result.h"
 
 namespace ink {
 
@@ -49,11 +50,12 @@ struct EffectProgram {
   GLint image = -1, imageSize = -1, uvRect = -1;
 };
 
-bool BuildMeshProgram(ShaderKind kind, MeshProgram& out, std::string& error);
-bool BuildParticleProgram(ParticleProgram& out, std::string& error);
-bool BuildOverlayProgram(OverlayProgram& out, std::string& error);
+// Each compiles and links its program, or says which shader failed and why.
+Result<MeshProgram> BuildMeshProgram(ShaderKind kind);
+Result<ParticleProgram> BuildParticleProgram();
+Result<OverlayProgram> BuildOverlayProgram();
 // The effect shaders by name: "copy", "invert", "pixelate".
-bool BuildEffectProgram(std::string_view name, EffectProgram& out, std::string& error);
+Result<EffectProgram> BuildEffectProgram(std::string_view name);
 bool IsEffectShader(std::string_view name);
 
 }  // namespace ink

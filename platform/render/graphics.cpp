@@ -45,6 +45,73 @@ GLuint MakeSpriteTexture() {
   return MakeTexture(kSpriteSize, kSpriteSize, texels.data(), GL_LINEAR);
 }
 
+Result<void> BuildPrograms(GraphicsState& s) {
+  for (ShaderKind kind : {ShaderKind::Lit, ShaderKind::Unlit, ShaderKind::Fog}) {
+    Result<MeshProgram> mesh = BuildMeshProgram(kind);
+    if (!mesh) return Failure{mesh.Error()};
+    s.meshPrograms[size_t(kind)] = mesh.Value();
+  }
+  Result<ParticleProgram> particle = BuildParticleProgram();
+  if (!particle) return Failure{particle.Error()};
+  s.particleProgram = particle.Value();
+  Result<OverlayProgram> overlay = BuildOverlayProgram();
+  if (!overlay) return Failure{overlay.Error()};
+  s.overlayProgram = overlay.Value();
+  return {};
+}
+
+// The textures, buffers and vertex arrays every frame draws with.
+void MakeObjects(GraphicsState& s) {
+  const uint8_t white[4] = {255, 255, 255, 255};
+  s.white = MakeTexture(1, 1, white, GL_NEAREST);
+  s.sprite = MakeSpriteTexture();
+  GLuint buffers[4];
+  glGenBuffers(4, buffers);
+  s.instanceBuffer.id = buffers[0];
+  s.particleBuffer.id = buffers[1];
+  s.overlayBuffer.id = buffers[2];
+  s.quadCorners = buffers[3];
+  GLuint arrays[3];
+  glGenVertexArrays(3, arrays);
+  s.particleVao = arrays[0];
+  s.overlayVao = arrays[1];
+  s.effectVao = arrays[2];
+}
+
+// Particles: a quad's corners, and each particle's position, size and colour per instance.
+void SetUpParticleArray(GraphicsState& s) {
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  glBindVertexArray(s.particleVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.quadCorners);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(kAttrCorner);
+  glVertexAttribPointer(kAttrCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, s.particleBuffer.id);
+  const auto particleStride = GLsizei(sizeof(ParticleVertex));
+  glEnableVertexAttribArray(kAttrParticle);
+  glVertexAttribPointer(kAttrParticle, 4, GL_FLOAT, GL_FALSE, particleStride, nullptr);
+  glVertexAttribDivisor(kAttrParticle, 1);
+  glEnableVertexAttribArray(kAttrParticleColor);
+  glVertexAttribPointer(kAttrParticleColor, 4, GL_FLOAT, GL_FALSE, particleStride,
+                        reinterpret_cast<const void*>(offsetof(ParticleVertex, color)));
+  glVertexAttribDivisor(kAttrParticleColor, 1);
+}
+
+void SetUpOverlayArray(GraphicsState& s) {
+  glBindVertexArray(s.overlayVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.overlayBuffer.id);
+  const auto overlayStride = GLsizei(sizeof(OverlayVertex));
+  for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, overlayStride, nullptr);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, overlayStride,
+                        reinterpret_cast<const void*>(offsetof(OverlayVertex, uv)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, overlayStride,
+                        reinterpret_cast<const void*>(offsetof(OverlayVertex, color)));
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, overlayStride,
+                        reinterpret_cast<const void*>(offsetof(OverlayVertex, textured)));
+  glBindVertexArray(0);
+}
+
 }  // namespace
 
 void ImageTarget::Resize(int w, int h) {
@@ -85,10 +152,10 @@ GraphicsState::~GraphicsState() {
   effect.Free();
 }
 
-Graphics* Graphics::Attach(Scene& scene, RenderTarget target, std::string& error) {
+Result<Graphics*> Graphics::Attach(Scene& scene, RenderTarget target) {
   if (Graphics* existing = Find(scene)) return existing;
   auto graphics = std::make_unique<Graphics>(scene, target);
-  if (!graphics->Init(error)) return nullptr;
+  if (Result<void> ready = graphics->Init(); !ready) return Failure{ready.Error()};
   return &scene.AddModule(std::move(graphics));
 }
 
@@ -101,67 +168,21 @@ Graphics::Graphics(Scene& scene, RenderTarget target)
 
 Graphics::~Graphics() = default;
 
-bool Graphics::Init(std::string& error) {
+Result<void> Graphics::Init() {
   GraphicsState& s = *state_;
-  for (ShaderKind kind : {ShaderKind::Lit, ShaderKind::Unlit, ShaderKind::Fog}) {
-    if (!BuildMeshProgram(kind, s.meshPrograms[size_t(kind)], error)) return false;
-  }
-  if (!BuildParticleProgram(s.particleProgram, error)) return false;
-  if (!BuildOverlayProgram(s.overlayProgram, error)) return false;
-
-  const uint8_t white[4] = {255, 255, 255, 255};
-  s.white = MakeTexture(1, 1, white, GL_NEAREST);
-  s.sprite = MakeSpriteTexture();
-  GLuint buffers[4];
-  glGenBuffers(4, buffers);
-  s.instanceBuffer.id = buffers[0];
-  s.particleBuffer.id = buffers[1];
-  s.overlayBuffer.id = buffers[2];
-  s.quadCorners = buffers[3];
-  GLuint arrays[3];
-  glGenVertexArrays(3, arrays);
-  s.particleVao = arrays[0];
-  s.overlayVao = arrays[1];
-  s.effectVao = arrays[2];
-
-  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-  glBindVertexArray(s.particleVao);
-  glBindBuffer(GL_ARRAY_BUFFER, s.quadCorners);
-  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(kAttrCorner);
-  glVertexAttribPointer(kAttrCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, s.particleBuffer.id);
-  const auto particleStride = GLsizei(sizeof(ParticleVertex));
-  glEnableVertexAttribArray(kAttrParticle);
-  glVertexAttribPointer(kAttrParticle, 4, GL_FLOAT, GL_FALSE, particleStride, nullptr);
-  glVertexAttribDivisor(kAttrParticle, 1);
-  glEnableVertexAttribArray(kAttrParticleColor);
-  glVertexAttribPointer(kAttrParticleColor, 4, GL_FLOAT, GL_FALSE, particleStride,
-                        reinterpret_cast<const void*>(offsetof(ParticleVertex, color)));
-  glVertexAttribDivisor(kAttrParticleColor, 1);
-
-  glBindVertexArray(s.overlayVao);
-  glBindBuffer(GL_ARRAY_BUFFER, s.overlayBuffer.id);
-  const auto overlayStride = GLsizei(sizeof(OverlayVertex));
-  for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, overlayStride, nullptr);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, overlayStride,
-                        reinterpret_cast<const void*>(offsetof(OverlayVertex, uv)));
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, overlayStride,
-                        reinterpret_cast<const void*>(offsetof(OverlayVertex, color)));
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, overlayStride,
-                        reinterpret_cast<const void*>(offsetof(OverlayVertex, textured)));
-  glBindVertexArray(0);
+  if (Result<void> built = BuildPrograms(s); !built) return built;
+  MakeObjects(s);
+  SetUpParticleArray(s);
+  SetUpOverlayArray(s);
 
   // Left-handed world: faces wound outwards turn clockwise on screen.
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   GLenum status = glGetError();
   if (status != GL_NO_ERROR) {
-    error = "the renderer's GL setup failed (GL error " + std::to_string(status) + ")";
-    return false;
+    return Failure{"the renderer's GL setup failed (GL error " + std::to_string(status) + ")"};
   }
-  return true;
+  return {};
 }
 
 void Graphics::Render() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/scene/scene.h"
+#include "platform/services/result.h"
 
 namespace ink {
 
@@ -33,8 +34,9 @@ struct GraphicsStats {
 
 class Graphics : public SceneModule {
  public:
-  // Adds the renderer to the scene; null with the reason when the GL side cannot be set up.
-  static Graphics* Attach(Scene& scene, RenderTarget target, std::string& error);
+  // Adds the renderer to the scene (or finds the one it has); fails with the reason when the
+  // GL side cannot be set up.
+  static Result<Graphics*> Attach(Scene& scene, RenderTarget target);
   // The scene's renderer, or null when it has none (headless).
   static Graphics* Find(Scene& scene);
 
@@ -53,7 +55,7 @@ class Graphics : public SceneModule {
   void WaitForGpu() const;
 
  private:
-  bool Init(std::string& error);
+  Result<void> Init();
 
   Scene& scene_;
   RenderTarget target_;

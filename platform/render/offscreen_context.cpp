@@ -8,13 +8,12 @@
 
 namespace ink {
 
-std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
+Result<std::unique_ptr<OffscreenContext>> OffscreenContext::Create() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") != 0) {
-      error = std::string("SDL's video already runs on the \"") + (driver ? driver : "?") +
-              "\" driver; an off-screen context needs the \"offscreen\" one";
-      return nullptr;
+      return Failure{std::string("SDL's video already runs on the \"") + (driver ? driver : "?") +
+                     "\" driver; an off-screen context needs the \"offscreen\" one"};
     }
   }
   // Software rendering unless the caller asked otherwise: a machine without a GPU (CI)
@@ -30,16 +29,14 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
   setenv("LP_NUM_THREADS", "0", 0);
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("SDL's offscreen video driver did not start: ") + SDL_GetError();
-    return nullptr;
+    return Failure{std::string("SDL's offscreen video driver did not start: ") + SDL_GetError()};
   }
   // Loaded once more than the window needs, so the GL library stays for the rest of the
   // process: Mesa's driver is slow to load again for the next context, and its one-time
   // allocations read as leaks at exit (to the sanitizers) once it has been unloaded.
   static const bool kLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
   if (!kLibraryLoaded) {
-    error = std::string("no OpenGL library for the offscreen driver: ") + SDL_GetError();
-    return nullptr;
+    return Failure{std::string("no OpenGL library for the offscreen driver: ") + SDL_GetError()};
   }
   std::unique_ptr<OffscreenContext> made(new OffscreenContext);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -49,13 +46,11 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
       SDL_CreateWindow("inkcover", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   made->window_ = window;
   if (!window) {
-    error = std::string("no off-screen window: ") + SDL_GetError();
-    return nullptr;
+    return Failure{std::string("no off-screen window: ") + SDL_GetError()};
   }
   made->context_ = SDL_GL_CreateContext(window);
   if (!made->context_) {
-    error = std::string("no OpenGL ES 3.0 context off-screen: ") + SDL_GetError();
-    return nullptr;
+    return Failure{std::string("no OpenGL ES 3.0 context off-screen: ") + SDL_GetError()};
   }
   return made;
 }

@@ -6,13 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/services/result.h"
+
 namespace ink {
 
 class OffscreenContext {
  public:
-  // Makes the context current; null, with the reason in `error`, when none can be made.
-  // SDL's video must not be running on another driver in this process.
-  static std::unique_ptr<OffscreenContext> Create(std::string& error);
+  // Makes the context current; fails with the reason when none can be made. SDL's video
+  // must not be running on another driver in this process.
+  static Result<std::unique_ptr<OffscreenContext>> Create();
   OffscreenContext(const OffscreenContext&) = delete;
   OffscreenContext& operator=(const OffscreenContext&) = delete;
   // Everything drawn with the context (a scene's Graphics) must be gone first.

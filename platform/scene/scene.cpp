@@ -223,34 +223,52 @@ void Scene::SetNodeActive(Node& node, bool active) {
 }
 
 void Scene::SetNodeParent(Node& node, NodeRef parent, bool keepWorld) {
-  if (Get(node.ref_) != &node) {
-    log_->Error("scene", "SetParent(\"" + node.name_ + "\"): the node was destroyed");
+  Result<Node*> newParent = NewParentOf(node, parent);
+  if (!newParent) {
+    log_->Error("scene", newParent.Error());
     return;
   }
-  Node* newParent = nullptr;
-  if (!parent.IsNull()) {
-    newParent = Get(parent);
-    if (!newParent) {
-      log_->Error("scene", "SetParent(\"" + node.name_ + "\"): the new parent no longer exists");
-      return;
-    }
-    for (const Node* at = newParent; at; at = Get(at->parent_)) {
-      if (at == &node) {
-        log_->Error("scene", "SetParent(\"" + node.name_ + "\"): \"" + newParent->name_ +
-                                 "\" is the node itself or below it; parent left unchanged");
-        return;
-      }
-    }
-  }
-  if (Get(node.parent_) == newParent) return;
+  if (Get(node.parent_) == newParent.Value()) return;
   // Its components have had (or are having) OnDestroy; out of the tree they would live on
   // as zombies, so it goes down with the tree.
-  if (node.tearingDown_ && !(newParent && newParent->tearingDown_)) {
+  if (node.tearingDown_ && !(newParent.Value() && newParent.Value()->tearingDown_)) {
     log_->Error("scene", "SetParent(\"" + node.name_ +
                              "\"): its tree is being destroyed right now; it goes with it");
     return;
   }
+  MoveNode(node, parent, newParent.Value(), keepWorld);
 
+  bool parentDestroying = newParent.Value() && newParent.Value()->destroying_;
+  if (node.destroying_ || parentDestroying) MarkDestroying(node, parentDestroying);
+
+  Dispatch dispatch(*this);
+  std::vector<Component*> changed;
+  RefreshActiveInHierarchy(node, changed);
+  for (Component* c : changed) RefreshLive(*c);
+}
+
+// The node `parent` names (null for none), or why the node cannot go there.
+Result<Node*> Scene::NewParentOf(Node& node, NodeRef parent) {
+  if (Get(node.ref_) != &node) {
+    return Failure{"SetParent(\"" + node.name_ + "\"): the node was destroyed"};
+  }
+  if (parent.IsNull()) return nullptr;
+  Node* newParent = Get(parent);
+  if (!newParent) {
+    return Failure{"SetParent(\"" + node.name_ + "\"): the new parent no longer exists"};
+  }
+  for (const Node* at = newParent; at; at = Get(at->parent_)) {
+    if (at == &node) {
+      return Failure{"SetParent(\"" + node.name_ + "\"): \"" + newParent->name_ +
+                     "\" is the node itself or below it; parent left unchanged"};
+    }
+  }
+  return newParent;
+}
+
+// Moves the node from its parent's children (or the roots) to the new parent's, and with
+// keepWorld sets its local transform so that its world one stays.
+void Scene::MoveNode(Node& node, NodeRef parent, Node* newParent, bool keepWorld) {
   Vec3 worldPosition{0.0f}, worldScale{1.0f};
   Quat worldRotation = kQuatIdentity;
   if (keepWorld) {
@@ -285,14 +303,6 @@ void Scene::SetNodeParent(Node& node, NodeRef parent, bool keepWorld) {
     node.localScale_ = worldScale;
   }
   node.MarkWorldDirty();
-
-  bool parentDestroying = newParent && newParent->destroying_;
-  if (node.destroying_ || parentDestroying) MarkDestroying(node, parentDestroying);
-
-  Dispatch dispatch(*this);
-  std::vector<Component*> changed;
-  RefreshActiveInHierarchy(node, changed);
-  for (Component* c : changed) RefreshLive(*c);
 }
 
 // Brings the cached flags of a subtree up to date first, so that callbacks run afterwards

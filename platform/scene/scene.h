@@ -23,6 +23,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/time.h"
 #include "platform/services/events.h"
+#include "platform/services/result.h"
 
 namespace ink {
 
@@ -159,6 +160,8 @@ class Scene {
 
   void SetNodeActive(Node& node, bool active);
   void SetNodeParent(Node& node, NodeRef parent, bool keepWorld);
+  Result<Node*> NewParentOf(Node& node, NodeRef parent);
+  void MoveNode(Node& node, NodeRef parent, Node* newParent, bool keepWorld);
   void RefreshActiveInHierarchy(Node& root, std::vector<Component*>& changed);
   void RefreshLive(Component& c);
   void RunStarts();

@@ -38,10 +38,11 @@ class GameFixture : public ::testing::Test {
     Result<Asset<Template>> loaded = content.LoadTemplate(name);
     EXPECT_TRUE(loaded.Ok()) << loaded.Error();
     if (!loaded) return {};
-    std::string error;
-    NodeRef root = loaded.Value()->Instantiate(scene, parent, &error);
-    EXPECT_TRUE(error.empty()) << error;
-    return root;
+    Result<TemplateCopy> copy = loaded.Value()->Instantiate(scene, parent);
+    EXPECT_TRUE(copy.Ok()) << copy.Error();
+    if (!copy) return {};
+    EXPECT_TRUE(copy.Value().unresolved.empty()) << copy.Value().unresolved;
+    return copy.Value().root;
   }
   // Writes <scratch>/<name>.json (a name outside the shipped folders) and builds a copy.
   NodeRef SpawnText(const std::string& name, const std::string& json, NodeRef parent = {}) {

@@ -8,6 +8,7 @@
 #include "game/walls/wall_way_point.h"
 #include "platform/content/template.h"
 #include "tests/tools/content_fixture.h"
+#include "tools/level_collect.h"
 
 namespace ink::test {
 namespace {
@@ -172,7 +173,9 @@ TEST_F(LevelCollect, ClearArmiesNullsEveryWayPointsArmy) {
   tools::ContentWorkspace ws(Root());
   Result<Asset<Template>> loaded = ws.content().LoadTemplate("levels/armed");
   ASSERT_TRUE(loaded.Ok()) << loaded.Error();
-  NodeRef root = loaded.Value()->Instantiate(ws.scene(), {}, nullptr);
+  Result<TemplateCopy> copy = loaded.Value()->Instantiate(ws.scene(), {});
+  ASSERT_TRUE(copy.Ok()) << copy.Error();
+  NodeRef root = copy.Value().root;
   std::vector<WallWayPoint*> stops;
   ws.scene().Get(root)->GetComponentsInChildren(stops, true);
   ASSERT_FALSE(stops.empty());

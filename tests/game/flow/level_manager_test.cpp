@@ -60,7 +60,9 @@ TEST_F(LevelManagerTest, TheStoredNumberChoosesTheLevelOfAFreshStart) {
     KeepJournal(game, said);
     Result<Asset<Template>> main = content.LoadTemplate("scene");
     ASSERT_TRUE(main.Ok());
-    NodeRef top = main.Value()->Instantiate(game, {}, nullptr);
+    Result<TemplateCopy> copy = main.Value()->Instantiate(game, {});
+    ASSERT_TRUE(copy.Ok()) << copy.Error();
+    NodeRef top = copy.Value().root;
     game.Tick(kFrame);
 
     Node& topNode = *game.Get(top);

@@ -37,22 +37,27 @@ TEST(ContentFiles, ReadsWholeFilesUpToALimit) {
   std::string text(100'000, 'x');
   text[0] = '\0';  // binary-safe
   WriteText(dir / "f.bin", text);
-  std::string out, error;
 
-  ASSERT_TRUE(ReadContentFile(dir / "f.bin", out, error)) << error;
-  EXPECT_EQ(out, text);
+  Result<std::string> whole = ReadContentFile(dir / "f.bin");
+  ASSERT_TRUE(whole.Ok()) << whole.Error();
+  EXPECT_EQ(whole.Value(), text);
 
-  EXPECT_FALSE(ReadContentFile(dir / "f.bin", out, error, 99'999));
-  EXPECT_NE(error.find("100000 bytes, more than the limit of 99999"), std::string::npos) << error;
+  Result<std::string> tooLarge = ReadContentFile(dir / "f.bin", 99'999);
+  EXPECT_FALSE(tooLarge.Ok());
+  EXPECT_NE(tooLarge.Error().find("100000 bytes, more than the limit of 99999"), std::string::npos)
+      << tooLarge.Error();
 
-  EXPECT_FALSE(ReadContentFile(dir / "missing.json", out, error));
-  EXPECT_NE(error.find("missing.json: cannot open"), std::string::npos) << error;
+  Result<std::string> missing = ReadContentFile(dir / "missing.json");
+  EXPECT_FALSE(missing.Ok());
+  EXPECT_NE(missing.Error().find("missing.json: cannot open"), std::string::npos)
+      << missing.Error();
 
-  EXPECT_FALSE(ReadContentFile(dir.Path(), out, error)) << "a folder is not a file";
+  EXPECT_FALSE(ReadContentFile(dir.Path()).Ok()) << "a folder is not a file";
 
   WriteText(dir / "empty.json", "");
-  EXPECT_TRUE(ReadContentFile(dir / "empty.json", out, error));
-  EXPECT_EQ(out, "");
+  Result<std::string> empty = ReadContentFile(dir / "empty.json");
+  ASSERT_TRUE(empty.Ok()) << empty.Error();
+  EXPECT_EQ(empty.Value(), "");
 }
 
 }  // namespace

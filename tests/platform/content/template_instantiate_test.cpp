@@ -93,9 +93,10 @@ TEST_F(TemplateInstantiate, PathsBelowAnIdReachIntoNestedCopies) {
     "id": "self", "children": [{"id": "body", "instance": "asset:prefabs/body"}]})");
   Asset<Template> unit = Load("unit");
   ASSERT_TRUE(unit);
-  std::string error = "stale";
-  NodeRef root = unit->Instantiate(scene, {}, &error);
-  EXPECT_EQ(error, "");
+  Result<TemplateCopy> copy = unit->Instantiate(scene, {});
+  ASSERT_TRUE(copy.Ok()) << copy.Error();
+  EXPECT_EQ(copy.Value().unresolved, "");
+  NodeRef root = copy.Value().root;
   Node& spine = *scene.Get(scene.Get(root)->Find("Body/Hips/Spine"));
   auto* everything = At<Everything>(root);
   EXPECT_EQ(everything->target, spine.Ref());
@@ -111,7 +112,10 @@ TEST_F(TemplateInstantiate, PathsBelowAnIdReachIntoNestedCopies) {
     "children": [{"id": "body", "instance": "asset:prefabs/body"}]})");
   Asset<Template> nopath = Load("nopath");
   ASSERT_TRUE(nopath);
-  NodeRef lost = nopath->Instantiate(scene, {}, &error);
+  Result<TemplateCopy> lostCopy = nopath->Instantiate(scene, {});
+  ASSERT_TRUE(lostCopy.Ok()) << lostCopy.Error();
+  NodeRef lost = lostCopy.Value().root;
+  const std::string& error = lostCopy.Value().unresolved;
   EXPECT_NE(error.find(R"(no node "Hips/Tail" below "body")"), std::string::npos) << error;
   EXPECT_NE(error.find("no Marker on that node"), std::string::npos) << error;
   EXPECT_TRUE(At<Everything>(lost)->target.IsNull());
@@ -131,14 +135,18 @@ TEST_F(TemplateInstantiate, SceneReferencesResolveWhenBuiltAndMissingOnesAreRepo
   Asset<Template> lost = Load("lost");
   ASSERT_TRUE(aim && lost);
 
-  std::string error = "stale";
-  NodeRef aimRoot = aim->Instantiate(scene, {}, &error);
-  EXPECT_EQ(error, "");
+  Result<TemplateCopy> aimCopy = aim->Instantiate(scene, {});
+  ASSERT_TRUE(aimCopy.Ok()) << aimCopy.Error();
+  EXPECT_EQ(aimCopy.Value().unresolved, "");
+  NodeRef aimRoot = aimCopy.Value().root;
   EXPECT_EQ(At<Everything>(aimRoot)->target, cannon);
   EXPECT_EQ(At<Everything>(aimRoot)->marker, Scene::RefTo(cannonMarker));
 
   LogCapture capture(scene.log());
-  NodeRef lostRoot = lost->Instantiate(scene, {}, &error);
+  Result<TemplateCopy> lostCopy = lost->Instantiate(scene, {});
+  ASSERT_TRUE(lostCopy.Ok()) << lostCopy.Error();
+  NodeRef lostRoot = lostCopy.Value().root;
+  const std::string& error = lostCopy.Value().unresolved;
   ASSERT_FALSE(lostRoot.IsNull()) << "an unresolved scene reference does not stop the copy";
   EXPECT_NE(
       error.find(
@@ -194,9 +202,9 @@ TEST_F(TemplateInstantiate, ADestroyedParentBuildsNothing) {
   ASSERT_TRUE(t);
   NodeRef parent = scene.CreateNode("Parent");
   scene.Destroy(parent);
-  std::string error;
-  EXPECT_TRUE(t->Instantiate(scene, parent, &error).IsNull());
-  EXPECT_NE(error.find("the parent node no longer exists"), std::string::npos);
+  Result<TemplateCopy> copy = t->Instantiate(scene, parent);
+  EXPECT_FALSE(copy.Ok());
+  EXPECT_NE(copy.Error().find("the parent node no longer exists"), std::string::npos);
   EXPECT_EQ(scene.NodeCount(), 0u);
 }
 

@@ -76,7 +76,9 @@ TEST_F(NavLevelBakeTest, StaticCollidersOfTheLevelBecomeItsNavmesh) {
   SetNavMeshDir(game, dir / "navmesh");
   Result<Asset<Template>> level = game.LoadTemplate("levels/walled");
   ASSERT_TRUE(level.Ok()) << level.Error();
-  NodeRef root = level.Value()->Instantiate(scene, {}, nullptr);
+  Result<TemplateCopy> copy = level.Value()->Instantiate(scene, {});
+  ASSERT_TRUE(copy.Ok()) << copy.Error();
+  NodeRef root = copy.Value().root;
   ASSERT_TRUE(scene.Get(root)->GetComponent<NavSurface>()->IsLoaded());
 
   const Vec3 probe{0.05f, 0.5f, 0.05f};

@@ -57,7 +57,14 @@ class RenderTest : public ::testing::Test {
  protected:
   static constexpr int kSize = 64;
 
-  static void SetUpTestSuite() { context_ = OffscreenContext::Create(contextError_); }
+  static void SetUpTestSuite() {
+    Result<std::unique_ptr<OffscreenContext>> made = OffscreenContext::Create();
+    if (made) {
+      context_ = std::move(made.Value());
+    } else {
+      contextError_ = made.Error();
+    }
+  }
   static void TearDownTestSuite() { context_.reset(); }
 
   void SetUp() override {
@@ -65,9 +72,9 @@ class RenderTest : public ::testing::Test {
     scene_ = std::make_unique<Scene>(SceneOptions{.logToStderr = false});
     Screen::Of(*scene_).width = kSize;
     Screen::Of(*scene_).height = kSize;
-    std::string error;
-    graphics_ = Graphics::Attach(*scene_, RenderTarget::Offscreen, error);
-    ASSERT_NE(graphics_, nullptr) << error;
+    Result<Graphics*> attached = Graphics::Attach(*scene_, RenderTarget::Offscreen);
+    ASSERT_TRUE(attached.Ok()) << attached.Error();
+    graphics_ = attached.Value();
   }
   // The scene, and the renderer's GPU objects with it, go while the context is current.
   void TearDown() override { scene_.reset(); }

@@ -1,0 +1,182 @@
+// Each check reads only what the ones before it have vouched for: the header, then the counts
+// the layout is computed from, then the arrays at their offsets.
+#include "platform/nav/nav_tile_check.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+namespace ink {
+namespace {
+
+template <class T>
+const T* At(const uint8_t* data, size_t offset) {
+  return reinterpret_cast<const T*>(data + offset);
+}
+
+// The tile's arrays in the order Detour lays them out after the header.
+enum TileArray : size_t {
+  kHeader,
+  kVerts,
+  kPolys,
+  kLinks,
+  kDetailMeshes,
+  kDetailVerts,
+  kDetailTris,
+  kBvNodes,
+  kArrayCount
+};
+
+// Where each array starts; Detour aligns each to 4 bytes.
+struct TileLayout {
+  size_t offsets[kArrayCount];
+  size_t total = 0;
+};
+
+Result<const dtMeshHeader*> CheckHeader(const std::vector<uint8_t>& tile) {
+  if (tile.size() < sizeof(dtMeshHeader)) return Failure{"too short for a Detour tile"};
+  if (reinterpret_cast<uintptr_t>(tile.data()) % alignof(dtMeshHeader) != 0) {
+    return Failure{"tile data is not aligned"};
+  }
+  const auto* h = At<dtMeshHeader>(tile.data(), 0);
+  if (h->magic != DT_NAVMESH_MAGIC || h->version != DT_NAVMESH_VERSION) {
+    return Failure{"not Detour tile data of version " + std::to_string(DT_NAVMESH_VERSION)};
+  }
+  return h;
+}
+
+Result<void> CheckCounts(const dtMeshHeader& h) {
+  const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+                        h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
+  for (int c : counts) {
+    if (c < 0 || c > (1 << 20)) return Failure{"tile counts out of range"};
+  }
+  // Detour threads its free list of links through the last one, so there must be one.
+  if (h.offMeshConCount != 0 || h.polyCount == 0 || h.maxLinkCount == 0 ||
+      h.detailMeshCount != h.polyCount) {
+    return Failure{"tile has an unexpected shape"};
+  }
+  return {};
+}
+
+TileLayout LayOut(const dtMeshHeader& h) {
+  const size_t sizes[kArrayCount] = {
+      size_t(dtAlign4(sizeof(dtMeshHeader))),
+      size_t(dtAlign4(int(sizeof(float) * 3 * h.vertCount))),
+      size_t(dtAlign4(int(sizeof(dtPoly) * h.polyCount))),
+      size_t(dtAlign4(int(sizeof(dtLink) * h.maxLinkCount))),
+      size_t(dtAlign4(int(sizeof(dtPolyDetail) * h.detailMeshCount))),
+      size_t(dtAlign4(int(sizeof(float) * 3 * h.detailVertCount))),
+      size_t(dtAlign4(h.detailTriCount * 4)),
+      size_t(dtAlign4(int(sizeof(dtBVNode) * h.bvNodeCount)))};
+  TileLayout layout;
+  for (size_t i = 0; i < kArrayCount; ++i) {
+    layout.offsets[i] = layout.total;
+    layout.total += sizes[i];
+  }
+  return layout;
+}
+
+// Detour divides by the tile's width and depth.
+Result<void> CheckBounds(const dtMeshHeader& h) {
+  for (int a = 0; a < 3; ++a) {
+    if (!std::isfinite(h.bmin[a]) || !std::isfinite(h.bmax[a]) || h.bmin[a] > h.bmax[a] ||
+        (a != 1 && h.bmin[a] == h.bmax[a])) {
+      return Failure{"tile bounds are empty or not finite"};
+    }
+  }
+  return {};
+}
+
+Result<void> CheckPolygon(const dtMeshHeader& h, const dtPoly& poly, int p) {
+  if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount < 3 ||
+      poly.vertCount > DT_VERTS_PER_POLYGON) {
+    return Failure{"polygon " + std::to_string(p) + " is malformed"};
+  }
+  for (int v = 0; v < poly.vertCount; ++v) {
+    unsigned short nei = poly.neis[v];
+    bool neighbourOk = (nei & DT_EXT_LINK) || nei == 0 || int(nei) - 1 < h.polyCount;
+    if (poly.verts[v] >= h.vertCount || !neighbourOk) {
+      return Failure{"polygon " + std::to_string(p) + " points outside the tile"};
+    }
+  }
+  return {};
+}
+
+// The polygon's height detail: its vertices and triangles inside the detail arrays.
+Result<void> CheckDetail(const dtMeshHeader& h, const dtPoly& poly, const dtPolyDetail& d,
+                         const uint8_t* tris, int p) {
+  if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
+      uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount)) {
+    return Failure{"height detail of polygon " + std::to_string(p) + " is out of range"};
+  }
+  for (int t = 0; t < d.triCount; ++t) {
+    const uint8_t* tri = tris + size_t(d.triBase + t) * 4;
+    for (int k = 0; k < 3; ++k) {
+      if (tri[k] >= poly.vertCount + d.vertCount) {
+        return Failure{"height detail of polygon " + std::to_string(p) + " is out of range"};
+      }
+    }
+  }
+  return {};
+}
+
+Result<void> CheckPolygons(const dtMeshHeader& h, const uint8_t* data, const TileLayout& layout) {
+  const auto* polys = At<dtPoly>(data, layout.offsets[kPolys]);
+  const auto* details = At<dtPolyDetail>(data, layout.offsets[kDetailMeshes]);
+  const auto* tris = At<uint8_t>(data, layout.offsets[kDetailTris]);
+  for (int p = 0; p < h.polyCount; ++p) {
+    if (Result<void> ok = CheckPolygon(h, polys[p], p); !ok) return ok;
+    if (Result<void> ok = CheckDetail(h, polys[p], details[p], tris, p); !ok) return ok;
+  }
+  return {};
+}
+
+Result<void> CheckBvTree(const dtMeshHeader& h, const uint8_t* data, const TileLayout& layout) {
+  const auto* nodes = At<dtBVNode>(data, layout.offsets[kBvNodes]);
+  for (int n = 0; n < h.bvNodeCount; ++n) {
+    int i = nodes[n].i;
+    if (i >= 0 ? i >= h.polyCount : (i == INT32_MIN || n - i > h.bvNodeCount)) {
+      return Failure{"bounding volume tree is out of range"};
+    }
+  }
+  // Queries quantise points into 16 bits with this factor.
+  float widest = std::max({h.bmax[0] - h.bmin[0], h.bmax[1] - h.bmin[1], h.bmax[2] - h.bmin[2]});
+  if (h.bvNodeCount > 0 && !(h.bvQuantFactor > 0.0f && h.bvQuantFactor * widest <= float(0xffff))) {
+    return Failure{"bounding volume tree is out of range"};
+  }
+  return {};
+}
+
+Result<void> CheckVertices(const dtMeshHeader& h, const uint8_t* data, const TileLayout& layout) {
+  const auto* verts = At<float>(data, layout.offsets[kVerts]);
+  const auto* detailVerts = At<float>(data, layout.offsets[kDetailVerts]);
+  bool finite =
+      std::all_of(verts, verts + 3 * h.vertCount, [](float f) { return std::isfinite(f); }) &&
+      std::all_of(detailVerts, detailVerts + 3 * h.detailVertCount,
+                  [](float f) { return std::isfinite(f); });
+  if (!finite) return Failure{"a vertex is not a finite number"};
+  return {};
+}
+
+}  // namespace
+
+Result<void> CheckTile(const std::vector<uint8_t>& tile) {
+  Result<const dtMeshHeader*> header = CheckHeader(tile);
+  if (!header) return Failure{header.Error()};
+  const dtMeshHeader& h = *header.Value();
+  if (Result<void> ok = CheckCounts(h); !ok) return ok;
+  const TileLayout layout = LayOut(h);
+  if (layout.total != tile.size()) return Failure{"tile layout does not match its size"};
+  if (Result<void> ok = CheckBounds(h); !ok) return ok;
+  if (Result<void> ok = CheckPolygons(h, tile.data(), layout); !ok) return ok;
+  if (Result<void> ok = CheckBvTree(h, tile.data(), layout); !ok) return ok;
+  return CheckVertices(h, tile.data(), layout);
+}
+
+}  // namespace ink
