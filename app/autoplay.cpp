@@ -65,7 +65,7 @@ void Autoplay::Poll(double now, std::vector<PointerEvent>& out) {
     if (loadedSince_ < 0.0) loadedSince_ = now;
     if (now - loadedSince_ >= kStartDelay) {
       Screen& screen = Screen::Of(scene_);
-      Press({screen.width * 0.5f, screen.height * 0.4f}, out);
+      Press({float(screen.width) * 0.5f, float(screen.height) * 0.4f}, out);
       loadedSince_ = -1.0;
     }
     return;
@@ -137,7 +137,7 @@ void Autoplay::Release(std::vector<PointerEvent>& out) {
 
 void Autoplay::Aim(double now, std::vector<PointerEvent>& out) {
   Screen& screen = Screen::Of(scene_);
-  const Vec2 centre{screen.width * 0.5f, screen.height * 0.45f};
+  const Vec2 centre{float(screen.width) * 0.5f, float(screen.height) * 0.45f};
   if (!held_) {
     Press(centre, out);
     return;
@@ -175,8 +175,8 @@ void Autoplay::Aim(double now, std::vector<PointerEvent>& out) {
   float drag = std::min(glm::length(wantedStep) / gain, pad->maxMagnitude) + 1.0f;
   Vec2 step = glm::normalize(wantedStep) * drag;
   Vec2 next = finger_ + step;
-  if (next.x < kEdge || next.y < kEdge || next.x > screen.width - kEdge ||
-      next.y > screen.height - kEdge) {
+  if (next.x < kEdge || next.y < kEdge || next.x > float(screen.width) - kEdge ||
+      next.y > float(screen.height) - kEdge) {
     // Out of room: lift the finger and put it down again in the middle (a press moves nothing).
     Release(out);
     return;

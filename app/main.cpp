@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/windowed.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   ink::Result<ink::Options> parsed = ink::ParseOptions({argv + 1, argv + argc});
   if (!parsed) {
     std::fprintf(stderr, "inkcover: %s\ntry 'inkcover --help'\n", parsed.Error().c_str());
@@ -23,4 +26,10 @@ int main(int argc, char** argv) {
   // Screenshots come from the fixed frame time, so the same command gives the same picture.
   if (options.headless || !options.screenshots.empty()) return ink::RunHeadless(options);
   return ink::RunWindowed(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return ink::GuardedMain("inkcover", Run, argc, argv);
 }

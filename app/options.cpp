@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/help_layout.h"
+#include "app/command_line.h"
 
 namespace ink {
 namespace {
@@ -64,10 +64,8 @@ std::string Got(const std::string& value) {
 // An option with one value, handed to `take` at each use in turn: a repeated option then
 // adds to a list or overrides, in the order given.
 void AddValue(CLI::App& app, const char* name, const char* shape, const char* help,
-              std::function<void(const std::string&)> take) {
-  app.add_option_function<std::string>(name, std::move(take), help)
-      ->option_text(shape)
-      ->trigger_on_parse();
+              const std::function<void(const std::string&)>& take) {
+  app.add_option_function<std::string>(name, take, help)->option_text(shape)->trigger_on_parse();
 }
 
 void AddText(CLI::App& app, const char* name, const char* shape, const char* help,

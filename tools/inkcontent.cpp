@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/help_layout.h"
+#include "app/command_line.h"
 #include "platform/content/file_access.h"
 #include "tools/level_check.h"
 #include "tools/level_collect.h"
@@ -115,9 +115,7 @@ int UsageError(const std::string& reason) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Args args;
   CLI::App app;
   Declare(app, args);
@@ -133,4 +131,10 @@ int main(int argc, char** argv) {
   }
   if (ink::Result<void> ok = Check(app, args); !ok) return UsageError(ok.Error());
   return args.command == "validate" ? Validate(args) : Collect(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return ink::GuardedMain("inkcontent", Run, argc, argv);
 }

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/help_layout.h"
+#include "app/command_line.h"
 #include "tools/include_layers.h"
 
 namespace {
@@ -32,9 +32,7 @@ ink::Result<ink::tools::LayerOrder> ReadLayers(const std::string& root) {
   return ink::tools::ParseLayers(text.str(), "layers.txt");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app;
   app.description(kSynopsis);
   app.footer(kExitStatus);
@@ -63,4 +61,10 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "layer_check: %zu include(s) run against layers.txt\n", problems.size());
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return ink::GuardedMain("layer_check", Run, argc, argv);
 }

@@ -23,7 +23,8 @@ using Json = nlohmann::ordered_json;
 // declares, where it sits in the document.
 class Rewrite {
  public:
-  Rewrite(Scene& scene, Json& doc, std::string file) : scene_(scene), doc_(doc), file_(file) {}
+  Rewrite(Scene& scene, Json& doc, std::string file)
+      : scene_(scene), doc_(doc), file_(std::move(file)) {}
 
   // Pairs the file's nodes with the built copy. An instance entry's own children come after
   // the nested template's, so they are the last ones of the built node.
@@ -244,7 +245,7 @@ constexpr const char* kLists[] = {"walls", "inkFloors", "units"};
 
 // What the collecting operations found: the Level's lists as the file writes them, where
 // each listed object sits in the built tree, and the ids nodes got to be referred to.
-struct Collected {
+struct Collected {  // NOLINT(bugprone-exception-escape): its members move without throwing
   Json lists[3];
   std::vector<std::vector<size_t>> paths[3];
   std::vector<std::string> changes;
@@ -286,8 +287,8 @@ Result<Collected> CollectLists(ContentWorkspace& ws, const LevelFile& level, Jso
     }
     return {};
   };
-  for (Result<void> r : {fill(out.lists[0], l->walls), fill(out.lists[1], l->inkFloors),
-                         fill(out.lists[2], l->units)}) {
+  for (const Result<void>& r : {fill(out.lists[0], l->walls), fill(out.lists[1], l->inkFloors),
+                                fill(out.lists[2], l->units)}) {
     if (!r) {
       scene.Destroy(root);
       return Failure{r.Error()};

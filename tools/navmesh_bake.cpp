@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/help_layout.h"
+#include "app/command_line.h"
 #include "game/game_components.h"
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
@@ -122,9 +122,7 @@ int UsageError(const std::string& reason) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Args args;
   CLI::App app;
   Declare(app, args);
@@ -141,4 +139,10 @@ int main(int argc, char** argv) {
   }
   if (ink::Result<void> ok = Check(app, args); !ok) return UsageError(ok.Error());
   return Bake(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return ink::GuardedMain("navmesh_bake", Run, argc, argv);
 }

@@ -48,7 +48,8 @@ AutoDestructable::ReturnCallback BulletPool::HomeCallback() {
   };
 }
 
-void BulletPool::Init(Bullet::WallHitCallback onWallHit, Bullet::GroundHitCallback onGroundHit) {
+void BulletPool::Init(const Bullet::WallHitCallback& onWallHit,
+                      const Bullet::GroundHitCallback& onGroundHit) {
   activeBulletsDic.Clear();
   for (Ref<AutoDestructable> ref : pool) {
     if (auto* ball = FreeObject<Bullet>(ref))
@@ -56,13 +57,13 @@ void BulletPool::Init(Bullet::WallHitCallback onWallHit, Bullet::GroundHitCallba
   }
 }
 
-void BulletPool::InitGetSplash(Bullet::SplashSource getSplash) {
+void BulletPool::InitGetSplash(const Bullet::SplashSource& getSplash) {
   for (Ref<AutoDestructable> ref : pool) {
     if (auto* ball = FreeObject<Bullet>(ref)) ball->SetSplashCallback(getSplash);
   }
 }
 
-void BulletPool::SetBulletState(ColorInfo info) {
+void BulletPool::SetBulletState(const ColorInfo& info) {
   for (Ref<AutoDestructable> ref : pool) {
     if (auto* ball = FreeObject<Bullet>(ref)) ball->SetBulletState(info);
   }

@@ -33,11 +33,12 @@ class BulletPool : public Component {
   void Fields(FieldVisitor& v) override;
 
   // Once at start-up: every free ball learns how to come home and whom to report hits to.
-  virtual void Init(Bullet::WallHitCallback onWallHit, Bullet::GroundHitCallback onGroundHit);
+  virtual void Init(const Bullet::WallHitCallback& onWallHit,
+                    const Bullet::GroundHitCallback& onGroundHit);
   // At each level start, after Reset, so every object is free and takes the colour.
-  virtual void SetBulletState(ColorInfo info);
+  virtual void SetBulletState(const ColorInfo& info);
   // Once at start-up, on the ball pool only: where its balls take their splashes from.
-  void InitGetSplash(Bullet::SplashSource getSplash);
+  void InitGetSplash(const Bullet::SplashSource& getSplash);
 
   // Replaces the pool's content with poolCount fresh copies of the template. A copy whose
   // root lacks this pool's object type is a content fault: logged and left out.

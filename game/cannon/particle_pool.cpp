@@ -2,15 +2,15 @@
 
 namespace ink {
 
-void ParticlePool::Init(Bullet::WallHitCallback /*onWallHit*/,
-                        Bullet::GroundHitCallback /*onGroundHit*/) {
+void ParticlePool::Init(const Bullet::WallHitCallback& /*onWallHit*/,
+                        const Bullet::GroundHitCallback& /*onGroundHit*/) {
   activeBulletsDic.Clear();
   for (Ref<AutoDestructable> ref : pool) {
     if (auto* splash = FreeObject<PaintParticle>(ref)) splash->Init(HomeCallback());
   }
 }
 
-void ParticlePool::SetBulletState(ColorInfo info) {
+void ParticlePool::SetBulletState(const ColorInfo& info) {
   for (Ref<AutoDestructable> ref : pool) {
     if (auto* splash = FreeObject<PaintParticle>(ref)) splash->SetState(info);
   }

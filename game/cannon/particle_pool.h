@@ -11,8 +11,9 @@ class ParticlePool : public BulletPool {
   INK_COMPONENT(ParticlePool)
  public:
   // The hit callbacks are not used: splashes only come home.
-  void Init(Bullet::WallHitCallback onWallHit, Bullet::GroundHitCallback onGroundHit) override;
-  void SetBulletState(ColorInfo info) override;
+  void Init(const Bullet::WallHitCallback& onWallHit,
+            const Bullet::GroundHitCallback& onGroundHit) override;
+  void SetBulletState(const ColorInfo& info) override;
 
  protected:
   std::string_view ObjectTypeName() const override { return PaintParticle::kTypeName; }

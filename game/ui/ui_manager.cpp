@@ -48,7 +48,7 @@ void UiManager::Init(std::function<void()> onLevelStart_) {
   HidePanels();
 }
 
-void UiManager::DebugLevelsInit(int32_t lvls, std::function<void(int32_t)> StartLevel) {
+void UiManager::DebugLevelsInit(int32_t lvls, const std::function<void(int32_t)>& StartLevel) {
   for (Ref<Button> button : DebugButtons) {
     if (Button* b = scene().Get(button)) b->node().SetActive(false);
   }

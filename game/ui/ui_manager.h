@@ -47,7 +47,7 @@ class UiManager : public Component {
 
   void Init(std::function<void()> onLevelStart);
   // Once per game start: handlers are added, never replaced.
-  void DebugLevelsInit(int32_t lvls, std::function<void(int32_t)> StartLevel);
+  void DebugLevelsInit(int32_t lvls, const std::function<void(int32_t)>& StartLevel);
   void OpenLevelsPanel(bool val);
   // Every level load and restart: back to the prompt, everything of the last outcome gone.
   void OnLevelLoad(int32_t lvl);

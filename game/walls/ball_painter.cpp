@@ -79,7 +79,7 @@ void BallPainter::Awake() {
   brushRatio = 0.125f;
 }
 
-void BallPainter::InitOnLevel(ColorInfo info, const std::vector<Ref<FloorCanvas>>& floors2) {
+void BallPainter::InitOnLevel(const ColorInfo& info, const std::vector<Ref<FloorCanvas>>& floors2) {
   floors.Clear();
   floors.Reserve(floors2.size());
   for (Ref<FloorCanvas> ref : floors2) {

@@ -74,7 +74,7 @@ class BallPainter : public Component {
   void Fields(FieldVisitor& v) override;
 
   // Per level: the level's floors, the brush in the level colour, a fresh bare grid.
-  void InitOnLevel(ColorInfo info, const std::vector<Ref<FloorCanvas>>& floors2);
+  void InitOnLevel(const ColorInfo& info, const std::vector<Ref<FloorCanvas>>& floors2);
   // Per restart: bare canvases and grid, the radius of a squad of one. The grid keeps its size.
   void Reset();
   void ChangeRadius(int count);

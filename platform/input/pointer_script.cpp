@@ -24,7 +24,7 @@ class ScriptChecker {
  public:
   explicit ScriptChecker(const std::string& file) : file_(file) {}
 
-  void Error(std::string where, std::string what) {
+  void Error(const std::string& where, const std::string& what) {
     if (++count_ > kMaxMessages) return;
     if (!text_.empty()) text_ += '\n';
     text_ += file_ + ": " + where + (where.empty() ? "" : ": ") + what;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -156,10 +157,10 @@ Result<void> CheckBvTree(const dtMeshHeader& h, const uint8_t* data, const TileL
 Result<void> CheckVertices(const dtMeshHeader& h, const uint8_t* data, const TileLayout& layout) {
   const auto* verts = At<float>(data, layout.offsets[kVerts]);
   const auto* detailVerts = At<float>(data, layout.offsets[kDetailVerts]);
-  bool finite =
-      std::all_of(verts, verts + 3 * h.vertCount, [](float f) { return std::isfinite(f); }) &&
-      std::all_of(detailVerts, detailVerts + 3 * h.detailVertCount,
-                  [](float f) { return std::isfinite(f); });
+  bool finite = std::all_of(verts, verts + ptrdiff_t(3) * h.vertCount,
+                            [](float f) { return std::isfinite(f); }) &&
+                std::all_of(detailVerts, detailVerts + ptrdiff_t(3) * h.detailVertCount,
+                            [](float f) { return std::isfinite(f); });
   if (!finite) return Failure{"a vertex is not a finite number"};
   return {};
 }

@@ -8,6 +8,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -370,7 +371,7 @@ float Navigation::RemainingDistance(const NavAgent& agent) const {
   }
   float distance = 0.0f;
   for (int i = 0; i < a->ncorners; ++i) {
-    Vec3 corner = ToVec3(&a->cornerVerts[i * 3]);
+    Vec3 corner = ToVec3(&a->cornerVerts[ptrdiff_t(i) * 3]);
     distance += glm::distance(from, corner);
     from = corner;
   }

@@ -133,7 +133,8 @@ std::vector<Shape> ThrownStreak(Random& random) {
 std::vector<Shape> DropCluster(Random& random) {
   std::vector<Shape> shapes;
   for (int i = 0; i < 6; ++i) {
-    float angle = random.Range(0.0f, 2.0f * kPi), distance = i == 0 ? 0.0f : random.Range(14, 28);
+    float angle = random.Range(0.0f, 2.0f * kPi),
+          distance = i == 0 ? 0.0f : float(random.Range(14, 28));
     Circle drop{std::cos(angle) * distance, std::sin(angle) * distance,
                 i == 0 ? 26.0f : random.Range(10.0f, 20.0f)};
     shapes.push_back([drop](float x, float y) { return drop.Inside(x, y); });

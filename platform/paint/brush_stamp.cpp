@@ -10,6 +10,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/paint/brush_mask.h"
@@ -60,7 +61,7 @@ bool OnGrid(int32_t fx, int32_t fy, int32_t gridMax) {
 // The mask's alpha at a fixed-point point on the grid, 0..255. Both rows are interpolated at
 // once, one in each half of a 32-bit word (255 x 256 fits a half).
 inline uint32_t SampleMask(const uint8_t* padded, int stride, int32_t fx, int32_t fy) {
-  const uint8_t* m = padded + (fy >> 16) * stride + (fx >> 16);
+  const uint8_t* m = padded + ptrdiff_t(fy >> 16) * stride + (fx >> 16);
   uint16_t bottom, top;  // each: left texel, right texel << 8
   std::memcpy(&bottom, m, 2);
   std::memcpy(&top, m + stride, 2);
@@ -207,7 +208,7 @@ inline void PaintRow(const StampKernel& kernel, uint8_t* texel, const RowSpan& r
       int32_t clear = clearance[size_t(fy >> 16) * size_t(stride) + size_t(fx >> 16)];
       if (clear <= 2) continue;
       int32_t leap = (clear - 2) * kFixedOne / span;
-      i += leap, texel += 4 * leap, fx += leap * stepX, fy += leap * stepY;
+      i += leap, texel += ptrdiff_t(4) * leap, fx += leap * stepX, fy += leap * stepY;
       continue;
     }
     if (coverage == 255 && opacity == 255) {
@@ -224,7 +225,7 @@ inline void PaintRow(const StampKernel& kernel, uint8_t* texel, const RowSpan& r
         first = std::min(first, x0 + i + k);
         end = x0 + i + k;
       }
-      i += run, texel += 4 * run, fx += run * stepX, fy += run * stepY;
+      i += run, texel += ptrdiff_t(4) * run, fx += run * stepX, fy += run * stepY;
       continue;
     }
     uint32_t alpha = Div255(coverage * opacity), keep = 255 - alpha;

@@ -71,9 +71,7 @@ Mat4 TrsMatrix(Vec3 position, Quat rotation, Vec3 scale) {
 
 void PointInstanceAttributes(size_t firstInstance) {
   const auto stride = GLsizei(sizeof(Instance));
-  auto at = [&](size_t offset) {
-    return reinterpret_cast<const void*>(firstInstance * sizeof(Instance) + offset);
-  };
+  auto at = [&](size_t offset) { return BufferOffset(firstInstance * sizeof(Instance) + offset); };
   for (GLuint c = 0; c < 4; ++c) {
     glVertexAttribPointer(kAttrModel + c, 4, GL_FLOAT, GL_FALSE, stride,
                           at(offsetof(Instance, model) + c * sizeof(Vec4)));

@@ -11,13 +11,13 @@ void SetVertexLayout() {
   const auto stride = GLsizei(sizeof(MeshVertex));
   glEnableVertexAttribArray(kAttrPosition);
   glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+                        BufferOffset(offsetof(MeshVertex, position)));
   glEnableVertexAttribArray(kAttrNormal);
   glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+                        BufferOffset(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(kAttrUv);
   glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+                        BufferOffset(offsetof(MeshVertex, uv)));
 }
 
 void FreeMesh(GpuMesh& m) {

@@ -6,6 +6,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -14,6 +15,11 @@
 #include "platform/render/texture.h"
 
 namespace ink {
+
+// A byte offset into the bound buffer, in the pointer GL's attribute calls take it as.
+inline const void* BufferOffset(size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): GL's form
+}
 
 struct GpuMesh {
   GLuint vao = 0, vertices = 0, indices = 0;

@@ -33,7 +33,7 @@ GLuint MakeTexture(int width, int height, const uint8_t* rgba, GLint filter) {
 // A white disc, solid to half its radius and fading smoothly out to the rim: every
 // particle's shape, a blob of paint rather than a glow.
 GLuint MakeSpriteTexture() {
-  std::vector<uint8_t> texels(kSpriteSize * kSpriteSize * 4, 255);
+  std::vector<uint8_t> texels(size_t(kSpriteSize) * kSpriteSize * 4, 255);
   for (int y = 0; y < kSpriteSize; ++y) {
     for (int x = 0; x < kSpriteSize; ++x) {
       Vec2 d = (Vec2(float(x), float(y)) + 0.5f) / float(kSpriteSize) * 2.0f - 1.0f;
@@ -93,7 +93,7 @@ void SetUpParticleArray(GraphicsState& s) {
   glVertexAttribDivisor(kAttrParticle, 1);
   glEnableVertexAttribArray(kAttrParticleColor);
   glVertexAttribPointer(kAttrParticleColor, 4, GL_FLOAT, GL_FALSE, particleStride,
-                        reinterpret_cast<const void*>(offsetof(ParticleVertex, color)));
+                        BufferOffset(offsetof(ParticleVertex, color)));
   glVertexAttribDivisor(kAttrParticleColor, 1);
 }
 
@@ -104,11 +104,11 @@ void SetUpOverlayArray(GraphicsState& s) {
   for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, overlayStride, nullptr);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, overlayStride,
-                        reinterpret_cast<const void*>(offsetof(OverlayVertex, uv)));
+                        BufferOffset(offsetof(OverlayVertex, uv)));
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, overlayStride,
-                        reinterpret_cast<const void*>(offsetof(OverlayVertex, color)));
+                        BufferOffset(offsetof(OverlayVertex, color)));
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, overlayStride,
-                        reinterpret_cast<const void*>(offsetof(OverlayVertex, textured)));
+                        BufferOffset(offsetof(OverlayVertex, textured)));
   glBindVertexArray(0);
 }
 

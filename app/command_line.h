@@ -1,10 +1,13 @@
-// The --help layout the game and its tools share: the program's description (its usage lines
-// and any prose), each command, each option once, then the footer. It is drawn from CLI11's
-// own record of the command line, so the text cannot drift from what is parsed.
+// What the game's and the tools' command lines share: the --help layout (the program's
+// description with its usage lines, each command, each option once, then the footer), drawn
+// from CLI11's own record of the command line so the text cannot drift from what is parsed;
+// and the guard around each program's main.
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,5 +59,18 @@ class HelpLayout final : public CLI::Formatter {
     return line + "\n";
   }
 };
+
+// Runs a program's main: a library that throws (a failed allocation, say) ends the run with
+// its reason and exit status 1 instead of an abort.
+inline int GuardedMain(const char* program, int (*run)(int, char**), int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program, e.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s: an unknown error\n", program);
+  }
+  return 1;
+}
 
 }  // namespace ink
