@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +38,12 @@ inline Vec3 FromBt(const btVector3& v) {
 inline Quat FromBt(const btQuaternion& q) {
   return Quat(q.w(), q.x(), q.y(), q.z());
 }
+inline Vec3 Abs(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+
+// Shapes never shrink below this, so a collider scaled to nothing stays a valid shape.
+constexpr float kMinExtent = 1e-4f;
 
 // One collider's shape within a body.
 struct PhysicsShape {
@@ -132,26 +139,34 @@ class PhysicsWorld {
     const uint32_t* rows_;
   };
 
+  // Building a node's bodies (physics_build.cpp).
   void Rebuild(NodeRef node);
   void BuildRigidBody(Node& node, RigidBody& rb, const std::vector<Collider*>& colliders);
   void BuildStatic(Node& node, Collider& collider);
   bool AddPart(PhysicsBody& body, Collider& collider, Vec3 scale);
+
+  // Bodies in the world and the step (physics_world.cpp).
   void Insert(std::unique_ptr<PhysicsBody> body, Node& node);
   void AddRigid(PhysicsBody& body);
   void RemoveBodies(NodeRef node);
   void WakeAround(const btCollisionObject& object);
   void ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld);
   PhysicsBody* RigidBodyRecord(NodeRef node);
+  void RefreshLists();
+  void PushNodePoses(bool withDynamic);
+  void PullBodyPoses();
+
+  // Joints (physics_joints.cpp).
   void RefreshJoints();
   void WarnUnjoinable(JointState& state, const Joint& joint, const RigidBody* other);
   void BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b);
   void DropConstraint(JointState& state);
-  void RefreshLists();
 
-  void PushNodePoses(bool withDynamic);
-  void PullBodyPoses();
+  // First contacts (physics_contacts.cpp).
   void CollectContacts();
   void Deliver(NodeRef to, NodeRef other);
+
+  // What a point on a body's surface reads as (physics_raycast.cpp).
   bool FillHit(const btCollisionObject* object, int shapePart, int triangle, Vec3 point,
                Vec3 normal, float distance, RaycastHit& hit) const;
 
