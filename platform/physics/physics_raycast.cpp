@@ -1,5 +1,5 @@
 // Raycasts against the world, and what a point on a collider's surface reads as: its node,
-// its collider and the surface's texture coordinate.
+// its collider and the surface's texture coordinate. A contact's point reads the same way.
 #include <algorithm>
 #include <cmath>
 

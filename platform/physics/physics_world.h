@@ -15,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/raycast_hit.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/scene/collision.h"
 #include "platform/scene/handles.h"
 #include "platform/scene/math.h"
 
@@ -125,6 +126,12 @@ class PhysicsWorld {
     std::unique_ptr<btTypedConstraint> constraint;
     bool warned = false;
   };
+  // A pair that touched for the first time in the last step, the lower serial first, with
+  // what each of the two is told.
+  struct NewContact {
+    NodeRef a, b;
+    Collision toA, toB;
+  };
   struct PairHash {
     size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
       return std::hash<uint64_t>{}(p.first * 0x9e3779b97f4a7c15ull ^ p.second);
@@ -164,7 +171,9 @@ class PhysicsWorld {
 
   // First contacts (physics_contacts.cpp).
   void CollectContacts();
-  void Deliver(NodeRef to, NodeRef other);
+  Collision Touching(const btCollisionObject& other, int shapePart, int index, Vec3 point,
+                     Vec3 normal) const;
+  void Deliver(NodeRef to, const Collision& collision);
 
   // What a point on a body's surface reads as (physics_raycast.cpp).
   bool FillHit(const btCollisionObject* object, int shapePart, int triangle, Vec3 point,
@@ -199,8 +208,8 @@ class PhysicsWorld {
   bool jointsDirty_ = false;
 
   std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> touching_, touchingBefore_;
-  std::vector<std::pair<NodeRef, NodeRef>> newContacts_;
-  std::vector<std::pair<NodeRef, NodeRef>> delivering_;
+  std::vector<NewContact> newContacts_;
+  std::vector<NewContact> delivering_;
 };
 
 }  // namespace ink
