@@ -109,6 +109,10 @@ bool PhysicsWorld::FillHit(const btCollisionObject* object, int shapePart, int t
   if (index >= body->parts.size()) index = 0;
   const PhysicsShape& part = body->parts[index];
   hit.collider = part.collider;
+  // Spheres and capsules read no texture coordinate, so their many contacts skip the math.
+  bool textured =
+      part.kind == Collider::Kind::Box || (part.kind == Collider::Kind::Mesh && part.mesh);
+  if (!textured) return true;
   btTransform frame = object->getWorldTransform() * part.local;
   Vec3 local = FromBt(frame.invXform(ToBt(point)));
   Vec3 localNormal = FromBt(quatRotate(frame.getRotation().inverse(), ToBt(normal)));
@@ -118,7 +122,7 @@ bool PhysicsWorld::FillHit(const btCollisionObject* object, int shapePart, int t
            DivideOrKeep(local.z, part.halfExtents.z, 0.0f)};
     hit.hasTextureCoord = true;
     hit.textureCoord = BoxFaceUv(s, localNormal);
-  } else if (part.kind == Collider::Kind::Mesh && part.mesh) {
+  } else {
     Vec3 meshPoint{DivideOrKeep(local.x, part.scale.x, 0.0f),
                    DivideOrKeep(local.y, part.scale.y, 0.0f),
                    DivideOrKeep(local.z, part.scale.z, 0.0f)};
