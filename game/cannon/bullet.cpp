@@ -3,6 +3,7 @@
 #include "platform/content/fields.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/collision.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -48,7 +49,8 @@ void Bullet::Splash() {
   if (splash) splash->node().SetPosition(node().Position());
 }
 
-void Bullet::OnCollisionEnter(NodeRef other) {
+void Bullet::OnCollisionEnter(const Collision& collision) {
+  NodeRef other = collision.other;
   Splash();
   Node* hit = scene().Get(other);
   if (hit && hit->CompareTag("Wall") && onWallHit) onWallHit(other);

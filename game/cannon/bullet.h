@@ -42,7 +42,7 @@ class Bullet : public AutoDestructable {
   // A splash effect from the splash pool, placed where the ball is now.
   void Splash();
 
-  void OnCollisionEnter(NodeRef other) override;
+  void OnCollisionEnter(const Collision& collision) override;
 };
 
 }  // namespace ink

@@ -5,9 +5,13 @@
 // Per fixed step: pending body changes are built -> node moves reach static and kinematic
 // bodies (and teleport dynamic ones) -> one Bullet step of exactly dt -> dynamic bodies
 // write their pose to their node -> touching pairs are compared with the last step's.
-// AfterFixedStep then calls OnCollisionEnter(other) on every live component of both nodes
+// AfterFixedStep then calls OnCollisionEnter(collision) on every live component of both nodes
 // of each new pair, outside Bullet, so handlers may deactivate or destroy anything; a node
-// that is inactive or being destroyed by the time its turn comes is skipped.
+// that is inactive or being destroyed by the time its turn comes is skipped. Each side's
+// Collision names the other node and the collider it touched, the deepest point of the pair's
+// contact on the other's surface, the normal from the other towards itself, and the texture
+// coordinate there where the surface has one; all are read within the step, when the pair
+// first touched (platform/scene/collision.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include <optional>
 
 #include "platform/physics/raycast_hit.h"
+#include "platform/scene/collision.h"
 #include "platform/scene/scene.h"
 
 namespace ink {

@@ -1,13 +1,12 @@
+// The world of a scene's bodies: building and removing them as their nodes change, layer
+// pairs, settings, and the fixed step that moves nodes and bodies in turn. Shapes, contacts,
+// raycasts and joints have their own files.
 #include "platform/physics/physics_world.h"
-
-#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
-#include "platform/physics/joint.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/time.h"
@@ -16,21 +15,12 @@
 namespace ink {
 namespace {
 
-// Manifold points stay in Bullet's cache a little before and after touching; only these
-// count as contact.
-constexpr float kTouchDistance = 0.005f;
-// Shapes never shrink below this, so a collider scaled to nothing stays a valid shape.
-constexpr float kMinExtent = 1e-4f;
 constexpr float kMinMass = 1e-4f;
 // How far around a moved or removed body sleeping bodies count as resting on it.
 constexpr float kWakeReach = 0.05f;
 
 btTransform Pose(Vec3 position, Quat rotation) {
   return btTransform(ToBt(rotation), ToBt(position));
-}
-
-Vec3 Abs(Vec3 v) {
-  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
 
 int Depth(const Scene& scene, const Node& node) {
@@ -46,55 +36,6 @@ float DampingFor(float drag) {
   const float dt = Time::kFixedDeltaTime;
   return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
-
-// The box face's 0..1 coordinate, laid out as the built-in box mesh lays out its faces.
-Vec2 BoxFaceUv(Vec3 s, Vec3 n) {
-  auto half = [](float a) { return Clamp01((a + 1.0f) * 0.5f); };
-  Vec3 a = Abs(n);
-  if (a.y >= a.x && a.y >= a.z)
-    return n.y > 0 ? Vec2{half(s.x), half(s.z)} : Vec2{half(s.x), half(-s.z)};
-  if (a.x >= a.z) return n.x > 0 ? Vec2{half(s.z), half(s.y)} : Vec2{half(-s.z), half(s.y)};
-  return n.z > 0 ? Vec2{half(-s.x), half(s.y)} : Vec2{half(s.x), half(s.y)};
-}
-
-// The texture coordinate at `p` (mesh space) on triangle `t`, by barycentric weights.
-Vec2 TriangleUv(const Mesh& mesh, int t, Vec3 p) {
-  if (t < 0 || size_t(t) >= mesh.TriangleCount()) return Vec2{0.0f};
-  const MeshVertex& a = mesh.vertices[mesh.indices[3 * size_t(t)]];
-  const MeshVertex& b = mesh.vertices[mesh.indices[3 * size_t(t) + 1]];
-  const MeshVertex& c = mesh.vertices[mesh.indices[3 * size_t(t) + 2]];
-  Vec3 e0 = b.position - a.position, e1 = c.position - a.position, e2 = p - a.position;
-  float d00 = glm::dot(e0, e0), d01 = glm::dot(e0, e1), d11 = glm::dot(e1, e1);
-  float d20 = glm::dot(e2, e0), d21 = glm::dot(e2, e1);
-  float denom = d00 * d11 - d01 * d01;
-  if (std::fabs(denom) < 1e-20f) return a.uv;
-  float v = (d11 * d20 - d01 * d21) / denom;
-  float w = (d00 * d21 - d01 * d20) / denom;
-  return a.uv * (1.0f - v - w) + b.uv * v + c.uv * w;
-}
-
-// The nearest hit among bodies whose layer is in the mask, with the triangle (or compound
-// child) it came from.
-struct ClosestMaskedRay : btCollisionWorld::ClosestRayResultCallback {
-  ClosestMaskedRay(const btVector3& from, const btVector3& to, uint32_t mask)
-      : ClosestRayResultCallback(from, to), mask(mask) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    int layer = object->getUserIndex();
-    return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
-    // Bullet only offers hits nearer than the nearest so far, so the last one wins.
-    part = result.m_localShapeInfo ? result.m_localShapeInfo->m_shapePart : -1;
-    triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
-  }
-
-  uint32_t mask;
-  int part = -1;
-  int triangle = -1;
-};
 
 }  // namespace
 
@@ -143,145 +84,6 @@ void PhysicsWorld::Sync() {
   }
   if (listsDirty_) RefreshLists();
   if (jointsDirty_) RefreshJoints();
-}
-
-void PhysicsWorld::Rebuild(NodeRef ref) {
-  RemoveBodies(ref);
-  Node* node = scene_.Get(ref);
-  if (!node || !node->ActiveInHierarchy()) return;
-  RigidBody* rb = nullptr;
-  std::vector<Collider*> colliders;
-  for (auto& c : node->Components()) {
-    if (!c->IsLive()) continue;
-    if (auto* collider = dynamic_cast<Collider*>(c.get())) colliders.push_back(collider);
-    if (auto* body = dynamic_cast<RigidBody*>(c.get()); body && !rb) rb = body;
-  }
-  if (rb) {
-    BuildRigidBody(*node, *rb, colliders);
-  } else {
-    for (Collider* collider : colliders) BuildStatic(*node, *collider);
-  }
-}
-
-// Adds the collider's shape to the body; false (and a log line) when it has none to give.
-bool PhysicsWorld::AddPart(PhysicsBody& body, Collider& collider, Vec3 scale) {
-  PhysicsShape part;
-  part.collider = Scene::RefTo(collider);
-  part.kind = collider.ShapeKind();
-  part.scale = scale;
-  part.local.setOrigin(ToBt(collider.Center() * scale));
-  std::unique_ptr<btCollisionShape> shape;
-  switch (part.kind) {
-    case Collider::Kind::Box: {
-      auto& box = static_cast<BoxCollider&>(collider);
-      Vec3 half = glm::max(Abs(box.size) * scale * 0.5f, Vec3(kMinExtent));
-      auto boxShape = std::make_unique<btBoxShape>(ToBt(half));
-      part.halfExtents = FromBt(boxShape->getHalfExtentsWithMargin());
-      shape = std::move(boxShape);
-      break;
-    }
-    case Collider::Kind::Sphere: {
-      auto& sphere = static_cast<SphereCollider&>(collider);
-      float s = std::max({scale.x, scale.y, scale.z});
-      shape = std::make_unique<btSphereShape>(std::max(std::fabs(sphere.radius) * s, kMinExtent));
-      break;
-    }
-    case Collider::Kind::Capsule: {
-      auto& capsule = static_cast<CapsuleCollider&>(collider);
-      int axis = std::clamp(capsule.direction, 0, 2);
-      float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-      float radius = std::max(std::fabs(capsule.radius) * across, kMinExtent);
-      float cylinder = std::max(std::fabs(capsule.height) * scale[axis] - 2.0f * radius, 0.0f);
-      if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
-      if (axis == 1) shape = std::make_unique<btCapsuleShape>(radius, cylinder);
-      if (axis == 2) shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
-      break;
-    }
-    case Collider::Kind::Mesh: {
-      auto& meshCollider = static_cast<MeshCollider&>(collider);
-      const Mesh* mesh = meshCollider.mesh.get();
-      Node& node = collider.node();
-      if (!mesh || mesh->TriangleCount() == 0) {
-        scene_.log().Warning("physics",
-                             "node \"" + node.Name() +
-                                 "\": MeshCollider has no triangles; it collides with nothing");
-        return false;
-      }
-      for (uint32_t index : mesh->indices) {
-        if (index >= mesh->vertices.size()) {
-          scene_.log().Error("physics",
-                             "node \"" + node.Name() +
-                                 "\": MeshCollider's mesh indexes past its vertices; left out");
-          return false;
-        }
-      }
-      // Bullet reads the mesh in place through non-const pointers; it never writes to it.
-      auto array = std::make_unique<btTriangleIndexVertexArray>(
-          int(mesh->TriangleCount()),
-          reinterpret_cast<int*>(const_cast<uint32_t*>(mesh->indices.data())),
-          int(3 * sizeof(uint32_t)), int(mesh->vertices.size()),
-          const_cast<btScalar*>(&mesh->vertices[0].position.x), int(sizeof(MeshVertex)));
-      array->setScaling(ToBt(glm::max(scale, Vec3(kMinExtent))));
-      shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
-      part.mesh = meshCollider.mesh;
-      body.meshArrays.push_back(std::move(array));
-      break;
-    }
-  }
-  body.shapes.push_back(std::move(shape));
-  body.parts.push_back(std::move(part));
-  return true;
-}
-
-void PhysicsWorld::BuildStatic(Node& node, Collider& collider) {
-  auto body = std::make_unique<PhysicsBody>();
-  if (!AddPart(*body, collider, Abs(node.LossyScale()))) return;
-  // A lone shape sits at its collider's centre through the body's offset, not a compound.
-  body->offset = body->parts[0].local;
-  body->parts[0].local.setIdentity();
-  auto object = std::make_unique<btCollisionObject>();
-  object->setCollisionShape(body->shapes[0].get());
-  object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-  body->object = std::move(object);
-  Insert(std::move(body), node);
-}
-
-void PhysicsWorld::BuildRigidBody(Node& node, RigidBody& rb,
-                                  const std::vector<Collider*>& colliders) {
-  auto body = std::make_unique<PhysicsBody>();
-  body->rigidBody = Scene::RefTo(rb);
-  Vec3 scale = Abs(node.LossyScale());
-  for (Collider* collider : colliders) {
-    if (collider->ShapeKind() == Collider::Kind::Mesh) {
-      scene_.log().Warning(
-          "physics",
-          "node \"" + node.Name() + "\": a MeshCollider cannot move with a RigidBody; left out");
-      continue;
-    }
-    AddPart(*body, *collider, scale);
-  }
-  btCollisionShape* shape = nullptr;
-  if (body->parts.empty()) {
-    // A body without colliders still falls and takes forces; it only touches nothing.
-    body->shapes.push_back(std::make_unique<btEmptyShape>());
-    shape = body->shapes.back().get();
-  } else if (body->parts.size() == 1) {
-    // The centre of mass sits at the collider's centre, as it would for a solid piece.
-    body->offset = body->parts[0].local;
-    body->parts[0].local.setIdentity();
-    shape = body->shapes[0].get();
-  } else {
-    auto compound = std::make_unique<btCompoundShape>(false, int(body->parts.size()));
-    for (size_t i = 0; i < body->parts.size(); ++i) {
-      compound->addChildShape(body->parts[i].local, body->shapes[i].get());
-    }
-    shape = compound.get();
-    body->shapes.push_back(std::move(compound));
-  }
-  btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
-  body->object = std::make_unique<btRigidBody>(info);
-  ApplySettings(*body, rb, false);
-  Insert(std::move(body), node);
 }
 
 void PhysicsWorld::Insert(std::unique_ptr<PhysicsBody> body, Node& node) {
@@ -553,223 +355,6 @@ void PhysicsWorld::PullBodyPoses() {
     body->position = node->Position();
     body->rotation = node->Rotation();
   }
-}
-
-void PhysicsWorld::CollectContacts() {
-  std::swap(touching_, touchingBefore_);
-  touching_.clear();
-  const int count = dispatcher_.getNumManifolds();
-  for (int i = 0; i < count; ++i) {
-    const btPersistentManifold* manifold = dispatcher_.getManifoldByIndexInternal(i);
-    bool touches = false;
-    for (int p = 0; p < manifold->getNumContacts() && !touches; ++p) {
-      touches = manifold->getContactPoint(p).getDistance() <= kTouchDistance;
-    }
-    if (!touches) continue;
-    auto* a = static_cast<const PhysicsBody*>(manifold->getBody0()->getUserPointer());
-    auto* b = static_cast<const PhysicsBody*>(manifold->getBody1()->getUserPointer());
-    if (!a || !b || a->node == b->node) continue;
-    auto key = std::minmax(a->serial, b->serial);
-    if (!touching_.insert(key).second || touchingBefore_.count(key)) continue;
-    newContacts_.push_back(a->serial < b->serial ? std::pair{a->node, b->node}
-                                                 : std::pair{b->node, a->node});
-  }
-}
-
-void PhysicsWorld::DeliverContacts() {
-  // Handlers may do anything but step: deactivate, destroy, add bodies. Each report looks
-  // its node and components up again.
-  delivering_.swap(newContacts_);
-  for (auto [a, b] : delivering_) {
-    Deliver(a, b);
-    Deliver(b, a);
-  }
-  delivering_.clear();
-}
-
-void PhysicsWorld::Deliver(NodeRef to, NodeRef other) {
-  Node* node = scene_.Get(to);
-  if (!node || !node->ActiveInHierarchy() || node->IsBeingDestroyed()) return;
-  std::vector<ComponentRef> receivers;
-  for (auto& c : node->Components()) {
-    if (c->IsLive()) receivers.push_back(c->Handle());
-  }
-  for (ComponentRef ref : receivers) {
-    Component* c = scene_.GetComponent(ref);
-    Node* at = scene_.Get(to);
-    if (!c || !c->IsLive() || !at || at->IsBeingDestroyed()) continue;
-    c->OnCollisionEnter(other);
-  }
-}
-
-// --- raycasts ---
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                                uint32_t layerMask) {
-  float dirLength = glm::length(direction);
-  if (!(dirLength > 1e-12f) || !std::isfinite(dirLength) || !(maxDistance > 0.0f) ||
-      !std::isfinite(origin.x + origin.y + origin.z)) {
-    return std::nullopt;
-  }
-  // Static and kinematic nodes moved since the last step are hit where they are now;
-  // dynamic bodies where the last step left them.
-  Sync();
-  PushNodePoses(false);
-  Sync();
-  if (world_.getNumCollisionObjects() == 0) return std::nullopt;
-  Vec3 dir = direction / dirLength;
-  // An unlimited ray ends just past the world's bounds: a finite ray keeps the hit point
-  // precise where a huge one would not.
-  btVector3 lo, hi;
-  broadphase_.getBroadphaseAabb(lo, hi);
-  Vec3 centre = FromBt((lo + hi) * 0.5f), half = FromBt((hi - lo) * 0.5f);
-  float reach = glm::length(origin - centre) + glm::length(half) + 1.0f;
-  float length = std::min(maxDistance, reach);
-  Vec3 end = origin + dir * length;
-  ClosestMaskedRay ray(ToBt(origin), ToBt(end), layerMask);
-  world_.rayTest(ToBt(origin), ToBt(end), ray);
-  if (!ray.hasHit()) return std::nullopt;
-  float distance = ray.m_closestHitFraction * length;
-  RaycastHit hit;
-  Vec3 normal = FromBt(ray.m_hitNormalWorld);
-  if (glm::length(normal) > 0.0f) normal = glm::normalize(normal);
-  if (!FillHit(ray.m_collisionObject, ray.part, ray.triangle, origin + dir * distance, normal,
-               distance, hit)) {
-    return std::nullopt;
-  }
-  return hit;
-}
-
-bool PhysicsWorld::FillHit(const btCollisionObject* object, int shapePart, int triangle, Vec3 point,
-                           Vec3 normal, float distance, RaycastHit& hit) const {
-  auto* body = static_cast<const PhysicsBody*>(object->getUserPointer());
-  if (!body || body->parts.empty()) return false;
-  hit.point = point;
-  hit.normal = normal;
-  hit.distance = distance;
-  hit.node = body->node;
-  // In a compound Bullet names the child hit in the triangle slot (and no shape part).
-  size_t index = 0;
-  if (body->parts.size() > 1 && shapePart == -1 && triangle >= 0) index = size_t(triangle);
-  if (index >= body->parts.size()) index = 0;
-  const PhysicsShape& part = body->parts[index];
-  hit.collider = part.collider;
-  btTransform frame = object->getWorldTransform() * part.local;
-  Vec3 local = FromBt(frame.invXform(ToBt(point)));
-  Vec3 localNormal = FromBt(quatRotate(frame.getRotation().inverse(), ToBt(normal)));
-  if (part.kind == Collider::Kind::Box) {
-    Vec3 s{DivideOrKeep(local.x, part.halfExtents.x, 0.0f),
-           DivideOrKeep(local.y, part.halfExtents.y, 0.0f),
-           DivideOrKeep(local.z, part.halfExtents.z, 0.0f)};
-    hit.hasTextureCoord = true;
-    hit.textureCoord = BoxFaceUv(s, localNormal);
-  } else if (part.kind == Collider::Kind::Mesh && part.mesh) {
-    Vec3 meshPoint{DivideOrKeep(local.x, part.scale.x, 0.0f),
-                   DivideOrKeep(local.y, part.scale.y, 0.0f),
-                   DivideOrKeep(local.z, part.scale.z, 0.0f)};
-    hit.hasTextureCoord = true;
-    hit.textureCoord = TriangleUv(*part.mesh, triangle, meshPoint);
-  }
-  return true;
-}
-
-// --- joints ---
-
-void PhysicsWorld::AddJoint(Ref<Joint> joint) {
-  for (JointState& state : joints_) {
-    if (state.joint == joint) return;
-  }
-  joints_.push_back(JointState{joint});
-  jointsDirty_ = true;
-}
-
-void PhysicsWorld::RemoveJoint(Ref<Joint> joint) {
-  for (size_t i = 0; i < joints_.size(); ++i) {
-    if (joints_[i].joint == joint) {
-      DropConstraint(joints_[i]);
-      joints_.erase(joints_.begin() + std::ptrdiff_t(i));
-      return;
-    }
-  }
-}
-
-bool PhysicsWorld::IsJointConnected(Ref<Joint> joint) const {
-  for (const JointState& state : joints_) {
-    if (state.joint == joint) return state.constraint != nullptr;
-  }
-  return false;
-}
-
-void PhysicsWorld::DropConstraint(JointState& state) {
-  if (state.constraint) world_.removeConstraint(state.constraint.get());
-  state.constraint.reset();
-  state.serialA = state.serialB = 0;
-}
-
-void PhysicsWorld::RefreshJoints() {
-  jointsDirty_ = false;
-  for (JointState& state : joints_) {
-    Joint* joint = scene_.Get(state.joint);
-    RigidBody* other = joint ? scene_.Get(joint->connectedBody) : nullptr;
-    PhysicsBody* a = joint && joint->IsLive() ? RigidBodyRecord(joint->NodeHandle()) : nullptr;
-    PhysicsBody* b = other && other->IsLive() ? RigidBodyRecord(other->NodeHandle()) : nullptr;
-    if (state.constraint && a && b && state.serialA == a->serial && state.serialB == b->serial) {
-      continue;
-    }
-    DropConstraint(state);
-    if (a && b && a != b) {
-      BuildJoint(state, *joint, *a, *b);
-    } else if (joint && joint->IsLive() && !state.warned) {
-      WarnUnjoinable(state, *joint, other);
-    }
-  }
-}
-
-// Once a joint: a joint that can never hold is a content fault, one whose partner is merely
-// switched off for now is not.
-void PhysicsWorld::WarnUnjoinable(JointState& state, const Joint& joint, const RigidBody* other) {
-  const char* why = nullptr;
-  if (!joint.node().GetComponent<RigidBody>()) why = "has no RigidBody on its own node";
-  if (!other) why = "has no connectedBody";
-  if (other && &other->node() == &joint.node()) why = "is connected to its own body";
-  if (!why) return;
-  state.warned = true;
-  scene_.log().Warning("physics", "node \"" + joint.node().Name() +
-                                      "\": " + std::string(joint.TypeName()) + " " + why +
-                                      "; it holds nothing");
-}
-
-void PhysicsWorld::BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b) {
-  Node& node = joint.node();
-  Vec3 anchor = node.TransformPoint(joint.anchor);
-  Vec3 axis = node.TransformDirection(joint.axis);
-  axis = glm::length(axis) > 1e-6f ? glm::normalize(axis) : kVec3Right;
-  // The constraint frame: cone-twist twists about its x axis, a hinge turns about its z axis.
-  auto* hinge = dynamic_cast<HingeJoint*>(&joint);
-  Vec3 helper = std::fabs(axis.y) < 0.9f ? kVec3Up : kVec3Forward;
-  Vec3 side = glm::normalize(glm::cross(axis, helper));
-  Vec3 third = glm::cross(side, axis);
-  // Right-handed either way: (axis, third, side) and (third, side, axis).
-  Vec3 x = hinge ? third : axis, y = hinge ? side : third, z = hinge ? axis : side;
-  btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-  btTransform frame(basis, ToBt(anchor));
-  btTransform inA = a.object->getWorldTransform().inverse() * frame;
-  btTransform inB = b.object->getWorldTransform().inverse() * frame;
-  constexpr float kRad = std::numbers::pi_v<float> / 180.0f;
-  if (hinge) {
-    auto c = std::make_unique<btHingeConstraint>(*a.rigid(), *b.rigid(), inA, inB);
-    c->setLimit(hinge->lowerLimit * kRad, hinge->upperLimit * kRad);
-    state.constraint = std::move(c);
-  } else if (auto* cone = dynamic_cast<ConeTwistJoint*>(&joint)) {
-    auto c = std::make_unique<btConeTwistConstraint>(*a.rigid(), *b.rigid(), inA, inB);
-    c->setLimit(cone->swingSpan1 * kRad, cone->swingSpan2 * kRad, cone->twistSpan * kRad);
-    state.constraint = std::move(c);
-  } else {
-    return;
-  }
-  world_.addConstraint(state.constraint.get(), true);
-  state.serialA = a.serial;
-  state.serialB = b.serial;
 }
 
 }  // namespace ink

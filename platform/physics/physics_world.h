@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/raycast_hit.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/scene/collision.h"
 #include "platform/scene/handles.h"
 #include "platform/scene/math.h"
 
@@ -37,6 +39,12 @@ inline Vec3 FromBt(const btVector3& v) {
 inline Quat FromBt(const btQuaternion& q) {
   return Quat(q.w(), q.x(), q.y(), q.z());
 }
+inline Vec3 Abs(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+
+// Shapes never shrink below this, so a collider scaled to nothing stays a valid shape.
+constexpr float kMinExtent = 1e-4f;
 
 // One collider's shape within a body.
 struct PhysicsShape {
@@ -118,6 +126,12 @@ class PhysicsWorld {
     std::unique_ptr<btTypedConstraint> constraint;
     bool warned = false;
   };
+  // A pair that touched for the first time in the last step, the lower serial first, with
+  // what each of the two is told.
+  struct NewContact {
+    NodeRef a, b;
+    Collision toA, toB;
+  };
   struct PairHash {
     size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
       return std::hash<uint64_t>{}(p.first * 0x9e3779b97f4a7c15ull ^ p.second);
@@ -132,26 +146,36 @@ class PhysicsWorld {
     const uint32_t* rows_;
   };
 
+  // Building a node's bodies (physics_build.cpp).
   void Rebuild(NodeRef node);
   void BuildRigidBody(Node& node, RigidBody& rb, const std::vector<Collider*>& colliders);
   void BuildStatic(Node& node, Collider& collider);
   bool AddPart(PhysicsBody& body, Collider& collider, Vec3 scale);
+
+  // Bodies in the world and the step (physics_world.cpp).
   void Insert(std::unique_ptr<PhysicsBody> body, Node& node);
   void AddRigid(PhysicsBody& body);
   void RemoveBodies(NodeRef node);
   void WakeAround(const btCollisionObject& object);
   void ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld);
   PhysicsBody* RigidBodyRecord(NodeRef node);
+  void RefreshLists();
+  void PushNodePoses(bool withDynamic);
+  void PullBodyPoses();
+
+  // Joints (physics_joints.cpp).
   void RefreshJoints();
   void WarnUnjoinable(JointState& state, const Joint& joint, const RigidBody* other);
   void BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b);
   void DropConstraint(JointState& state);
-  void RefreshLists();
 
-  void PushNodePoses(bool withDynamic);
-  void PullBodyPoses();
+  // First contacts (physics_contacts.cpp).
   void CollectContacts();
-  void Deliver(NodeRef to, NodeRef other);
+  Collision Touching(const btCollisionObject& other, int shapePart, int index, Vec3 point,
+                     Vec3 normal) const;
+  void Deliver(NodeRef to, const Collision& collision);
+
+  // What a point on a body's surface reads as (physics_raycast.cpp).
   bool FillHit(const btCollisionObject* object, int shapePart, int triangle, Vec3 point,
                Vec3 normal, float distance, RaycastHit& hit) const;
 
@@ -184,8 +208,8 @@ class PhysicsWorld {
   bool jointsDirty_ = false;
 
   std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> touching_, touchingBefore_;
-  std::vector<std::pair<NodeRef, NodeRef>> newContacts_;
-  std::vector<std::pair<NodeRef, NodeRef>> delivering_;
+  std::vector<NewContact> newContacts_;
+  std::vector<NewContact> delivering_;
 };
 
 }  // namespace ink

@@ -12,6 +12,7 @@
 
 namespace ink {
 
+struct Collision;
 class FieldVisitor;
 class Node;
 class Scene;
@@ -80,8 +81,9 @@ class Component {
   virtual void OnDestroy() {}
 
  public:
-  // Physics reports the first contact with another node after the fixed step.
-  virtual void OnCollisionEnter(NodeRef /*other*/) {}
+  // Physics reports the first contact with another node after the fixed step, with what it
+  // touched and where (platform/scene/collision.h).
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
 
  private:
   friend class Scene;

@@ -12,6 +12,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh.h"
+#include "platform/scene/collision.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/time.h"
@@ -25,16 +26,23 @@ class ContactLog : public Component {
   INK_COMPONENT(ContactLog)
  public:
   std::vector<NodeRef> touched;
+  std::vector<Collision> collisions;
   std::function<void(NodeRef)> onContact;
 
-  void OnCollisionEnter(NodeRef other) override {
-    touched.push_back(other);
-    if (onContact) onContact(other);
+  void OnCollisionEnter(const Collision& collision) override {
+    touched.push_back(collision.other);
+    collisions.push_back(collision);
+    if (onContact) onContact(collision.other);
   }
 };
 
+enum class FloorKind { Mesh, Box };
+
 class PhysicsFixture : public ::testing::Test {
  protected:
+  static const char* Name(FloorKind kind) {
+    return kind == FloorKind::Mesh ? "mesh floor" : "box floor";
+  }
   Node& N(NodeRef ref) { return *scene_.Get(ref); }
   Physics& physics() { return Physics::Of(scene_); }
   void Steps(int count) {
@@ -61,6 +69,9 @@ class PhysicsFixture : public ::testing::Test {
     scene_.AddComponent<BoxCollider>(ref);
     scene_.AddComponent<ContactLog>(ref);
     return ref;
+  }
+  NodeRef Floor(FloorKind kind, int layer = 0) {
+    return kind == FloorKind::Mesh ? MeshFloor(0.0f, layer) : BoxFloor(0.0f, layer);
   }
   NodeRef Ball(Vec3 position, int layer = 0, std::function<void(RigidBody&)> setup = {}) {
     NodeRef ref = NodeAt("Ball", position, layer);

@@ -1,6 +1,6 @@
-// Physics on a real headless scene and real Bullet, stepped one fixed step at a time:
-// first contacts, layer pairs, raycasts with masks and texture coordinates, force modes,
-// bodies of inactive nodes, kinematic and static bodies that follow their nodes.
+// Physics on a real headless scene and real Bullet, stepped one fixed step at a time: layer
+// pairs, raycasts with masks and texture coordinates, force modes, bodies of inactive nodes,
+// kinematic and static bodies that follow their nodes. First contacts are in contact_test.cpp.
 #include "platform/physics/physics.h"
 
 #include <cmath>
@@ -21,42 +21,7 @@ constexpr float kStep = Time::kFixedDeltaTime;
 // Every layer but 9, as the ground painter asks for.
 constexpr uint32_t kAllButLayer9 = uint32_t(-513);
 
-enum class FloorKind { Mesh, Box };
-const char* Name(FloorKind kind) {
-  return kind == FloorKind::Mesh ? "mesh floor" : "box floor";
-}
-
-class PhysicsTest : public PhysicsFixture {
- protected:
-  NodeRef Floor(FloorKind kind, int layer = 0) {
-    return kind == FloorKind::Mesh ? MeshFloor(0.0f, layer) : BoxFloor(0.0f, layer);
-  }
-};
-
-TEST_F(PhysicsTest, ABallDroppedOnAFloorReportsOneFirstContactToBothSides) {
-  struct Case {
-    FloorKind kind;
-    float speed;  // downwards at the start; a fast ball goes 1.2 m a step, with a sweep
-  } cases[] = {{FloorKind::Mesh, 0.0f},
-               {FloorKind::Box, 0.0f},
-               {FloorKind::Mesh, 60.0f},
-               {FloorKind::Box, 60.0f}};
-  for (const Case& c : cases) {
-    std::string what = std::string(Name(c.kind)) + (c.speed > 0.0f ? ", fast" : "");
-    NodeRef floor = Floor(c.kind);
-    NodeRef ball = Ball({1.0f, 1.9f, 2.0f}, 0,
-                        [&](RigidBody& rb) { rb.continuousCollision = c.speed > 0.0f; });
-    Body(ball).SetVelocity({0.0f, -c.speed, 0.0f});
-    Steps(100);
-    EXPECT_EQ(Contacts(ball).touched, std::vector<NodeRef>{floor}) << what;
-    EXPECT_EQ(Contacts(floor).touched, std::vector<NodeRef>{ball}) << what;
-    // Resting on the floor: the sphere's radius above it, where it fell.
-    EXPECT_NEAR(N(ball).Position().y, 0.25f, 0.02f) << what;
-    EXPECT_NEAR(N(ball).Position().x, 1.0f, 1e-3f) << what;
-    scene_.Destroy(floor);
-    scene_.Destroy(ball);
-  }
-}
+using PhysicsTest = PhysicsFixture;
 
 TEST_F(PhysicsTest, LayersSwitchedOffNeverTouchAndTheBallFallsThrough) {
   physics().SetLayerCollision(9, 10, false);
@@ -85,50 +50,6 @@ TEST_F(PhysicsTest, SwitchingAPairOffUnderARestingBallLetsItFall) {
   EXPECT_LT(N(ball).Position().y, -0.5f);
   physics().SetLayerCollision(9, 10, true);
   EXPECT_TRUE(physics().LayersCollide(9, 10));
-}
-
-TEST_F(PhysicsTest, TouchingAgainAfterSeparatingReportsAgain) {
-  NodeRef floor = BoxFloor();
-  NodeRef ball = Ball({0.0f, 0.3f, 0.0f});
-  Steps(30);
-  ASSERT_EQ(Contacts(ball).touched.size(), 1u);
-  Steps(30);  // resting contact is no new contact
-  ASSERT_EQ(Contacts(ball).touched.size(), 1u);
-  Body(ball).SetVelocity({0.0f, 4.0f, 0.0f});
-  Steps(100);
-  EXPECT_EQ(Contacts(ball).touched, (std::vector<NodeRef>{floor, floor}));
-  EXPECT_EQ(Contacts(floor).touched, (std::vector<NodeRef>{ball, ball}));
-}
-
-TEST_F(PhysicsTest, AHandlerThatDestroysTheOtherNodeIsSafe) {
-  NodeRef floor = BoxFloor();
-  NodeRef first = Ball({-1.0f, 0.5f, 0.0f});
-  NodeRef second = Ball({1.0f, 0.5f, 0.0f});
-  // Both land in the same step; the floor destroys each ball it meets.
-  Contacts(floor).onContact = [&](NodeRef other) { scene_.Destroy(other); };
-  Steps(60);
-  EXPECT_EQ(Contacts(floor).touched.size(), 2u);
-  EXPECT_FALSE(scene_.IsAlive(first));
-  EXPECT_FALSE(scene_.IsAlive(second));
-  EXPECT_EQ(physics().BodyCount(), 1u);
-}
-
-TEST_F(PhysicsTest, ABallPutAwayByAHandlerMissesItsReportAndReportsAgainWhenBack) {
-  NodeRef floor = BoxFloor();
-  NodeRef holder = NodeAt("Pool", {0.0f, 0.0f, 0.0f});
-  N(holder).SetActive(false);
-  NodeRef ball = Ball({0.0f, 0.5f, 0.0f});
-  // The floor's report comes first and puts the ball away, as a pool would.
-  Contacts(floor).onContact = [&](NodeRef other) { N(other).SetParent(holder); };
-  Steps(40);
-  EXPECT_EQ(Contacts(floor).touched.size(), 1u);
-  EXPECT_TRUE(Contacts(ball).touched.empty());
-  EXPECT_FALSE(N(ball).ActiveInHierarchy());
-
-  N(ball).SetParent({});
-  N(ball).SetPosition({2.0f, 0.5f, 0.0f});
-  Steps(40);
-  EXPECT_EQ(Contacts(floor).touched.size(), 2u);
 }
 
 TEST_F(PhysicsTest, ARayThatLeavesOutLayer9PassesItsBoxAndHitsTheFloorBehind) {
