@@ -67,8 +67,8 @@ class Autoplay final : public PointerSource {
   int lastLevel_ = -1;
   std::vector<std::string> won_;  // templates won so far
   bool finished_ = false;
-  double loadedSince_ = -1.0;    // when the bot first saw the level waiting for its tap
-  double onTargetSince_ = -1.0;  // when the crosshair last came to rest on the target
+  double loadedSince_ = -1.0;      // when the bot first saw the level waiting for its tap
+  double onTargetSince_ = -1.0;    // when the crosshair last came to rest on the target
   std::vector<Pending> pending_;   // ground shot at, its paint still in the air
   std::optional<float> ballMass_;  // read once from a ball of the pool
 };

@@ -50,9 +50,8 @@ bool DumpsFit(const Options& options, long last) {
 bool TakeScreenshots(const Options& options, Graphics& graphics, long frame) {
   for (const ScreenshotRequest& shot : options.screenshots) {
     if (shot.frame != frame) continue;
-    std::string error;
-    if (!WriteScreenshot(graphics, shot.file, error)) {
-      std::fprintf(stderr, "inkcover: %s\n", error.c_str());
+    if (Result<void> written = WriteScreenshot(graphics, shot.file); !written) {
+      std::fprintf(stderr, "inkcover: %s\n", written.Error().c_str());
       return false;
     }
   }

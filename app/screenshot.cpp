@@ -11,7 +11,7 @@
 
 namespace ink {
 
-bool WriteScreenshot(const Graphics& graphics, const std::string& file, std::string& error) {
+Result<void> WriteScreenshot(const Graphics& graphics, const std::string& file) {
   const int width = graphics.FrameWidth(), height = graphics.FrameHeight();
   std::vector<uint8_t> pixels;
   graphics.ReadPixels(pixels);
@@ -22,10 +22,9 @@ bool WriteScreenshot(const Graphics& graphics, const std::string& file, std::str
     std::memcpy(&rows[size_t(height - 1 - y) * stride], &pixels[size_t(y) * stride], stride);
   }
   if (!stbi_write_png(file.c_str(), width, height, 4, rows.data(), int(stride))) {
-    error = "cannot write the screenshot " + file;
-    return false;
+    return Failure{"cannot write the screenshot " + file};
   }
-  return true;
+  return {};
 }
 
 }  // namespace ink

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "platform/services/result.h"
+
 namespace ink {
 
 class Graphics;
 
-// False, with the reason in `error`, when the file cannot be written.
-bool WriteScreenshot(const Graphics& graphics, const std::string& file, std::string& error);
+// Fails, saying so, when the file cannot be written.
+Result<void> WriteScreenshot(const Graphics& graphics, const std::string& file);
 
 }  // namespace ink

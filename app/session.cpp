@@ -96,9 +96,8 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
     scene.log().Warning("app", "no per-user data folder; preferences are kept in memory only");
   }
   if (!options.traceFile.empty()) {
-    std::string error;
-    if (!session->trace_.Open(options.traceFile, scene, error)) {
-      std::fprintf(stderr, "inkcover: %s\n", error.c_str());
+    if (Result<void> opened = session->trace_.Open(options.traceFile, scene); !opened) {
+      std::fprintf(stderr, "inkcover: %s\n", opened.Error().c_str());
       return nullptr;
     }
   }

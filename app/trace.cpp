@@ -18,12 +18,9 @@ Trace::~Trace() {
   if (file_) std::fclose(file_);
 }
 
-bool Trace::Open(const std::string& path, Scene& scene, std::string& error) {
+Result<void> Trace::Open(const std::string& path, Scene& scene) {
   file_ = std::fopen(path.c_str(), "w");
-  if (!file_) {
-    error = "cannot write the trace file " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!file_) return Failure{"cannot write the trace file " + path + ": " + std::strerror(errno)};
   scene_ = &scene;
   scene.log().AddListener([this](const LogLine& line) {
     Write("log", {{"level", LogLevelName(line.level)}, {"tag", line.tag}, {"text", line.text}});
@@ -41,7 +38,7 @@ bool Trace::Open(const std::string& path, Scene& scene, std::string& error) {
     }
     Write(std::string(name).c_str(), j);
   });
-  return true;
+  return {};
 }
 
 void Trace::Write(const char* event, const nlohmann::ordered_json& fields) {

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/services/result.h"
+
 namespace ink {
 
 class Scene;
@@ -19,7 +21,7 @@ class Trace {
 
   // Opens (truncates) the file and starts listening to the scene's services. The trace must
   // outlive the scene: the services keep their listeners to the end.
-  bool Open(const std::string& path, Scene& scene, std::string& error);
+  Result<void> Open(const std::string& path, Scene& scene);
 
   // Writes {"frame": ..., "t": ..., "event": event, ...fields}.
   void Write(const char* event, const nlohmann::ordered_json& fields = {});

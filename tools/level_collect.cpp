@@ -395,8 +395,9 @@ Result<std::vector<std::string>> CollectAndWrite(const std::string& contentRoot,
   // The atomic write makes a private file; a level file keeps the permissions it had.
   std::error_code ec;
   auto perms = std::filesystem::status(path, ec).permissions();
-  std::string error = WriteFileAtomic(path, outcome.Value().text);
-  if (!error.empty()) return Failure{error};
+  if (Result<void> written = WriteFileAtomic(path, outcome.Value().text); !written) {
+    return Failure{written.Error()};
+  }
   if (!ec) std::filesystem::permissions(path, perms, ec);
   return std::move(outcome.Value().changes);
 }

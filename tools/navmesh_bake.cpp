@@ -65,7 +65,7 @@ ink::Result<void> Check(const CLI::App& app, const Args& args) {
 
 // Written beside the target and renamed over it, so a crash or a full disk never leaves a
 // half-written navmesh where the game would look for one.
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
+ink::Result<void> WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   std::filesystem::path temp = path;
@@ -75,18 +75,17 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std:
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.flush();
     if (!out) {
-      error = temp.string() + ": cannot write";
       std::filesystem::remove(temp, ec);
-      return false;
+      return ink::Failure{temp.string() + ": cannot write"};
     }
   }
   std::filesystem::rename(temp, path, ec);
   if (ec) {
-    error = path.string() + ": cannot write (" + ec.message() + ")";
+    std::string why = ec.message();
     std::filesystem::remove(temp, ec);
-    return false;
+    return ink::Failure{path.string() + ": cannot write (" + why + ")"};
   }
-  return true;
+  return {};
 }
 
 int Bake(const Args& args) {
@@ -104,14 +103,11 @@ int Bake(const Args& args) {
   int failures = 0;
   for (const std::string& level : args.levels) {
     ink::Result<std::string> bytes = ink::BakeLevelNavMesh(content, scene, level);
-    std::string error;
-    if (bytes) {
-      std::filesystem::path out = std::filesystem::path(args.out) / (level + ".navmesh");
-      if (WriteFile(out, bytes.Value(), error)) continue;
-    } else {
-      error = bytes.Error();
-    }
-    std::fprintf(stderr, "navmesh_bake: %s\n", error.c_str());
+    ink::Result<void> written =
+        bytes ? WriteFile(std::filesystem::path(args.out) / (level + ".navmesh"), bytes.Value())
+              : ink::Failure{bytes.Error()};
+    if (written) continue;
+    std::fprintf(stderr, "navmesh_bake: %s\n", written.Error().c_str());
     ++failures;
   }
   return failures == 0 ? 0 : 1;

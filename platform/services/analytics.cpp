@@ -99,7 +99,7 @@ void Analytics::Append(ProgressionStatus status, std::string_view progression) {
   auto warn = [&](const std::string& why) {
     log_.Warning(kTag, "cannot record progression event in " + path_ + ": " + why);
   };
-  if (std::string error = CreateDirectories(dir_); !error.empty()) return warn(error);
+  if (Result<void> made = CreateDirectories(dir_); !made) return warn(made.Error());
   int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return warn(std::strerror(errno));
   if (EndsMidLine(fd)) line.insert(line.begin(), '\n');

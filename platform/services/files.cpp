@@ -22,7 +22,7 @@ void SyncParent(const std::string& dir) {
   close(fd);
 }
 
-std::string MakeOne(const std::string& dir) {
+Result<void> MakeOne(const std::string& dir) {
   if (mkdir(dir.c_str(), 0700) == 0) {
     SyncParent(dir);
     return {};
@@ -34,16 +34,16 @@ std::string MakeOne(const std::string& dir) {
     if (S_ISDIR(st.st_mode)) return {};
     err = ENOTDIR;
   }
-  return "cannot create folder " + dir + ": " + std::strerror(err);
+  return Failure{"cannot create folder " + dir + ": " + std::strerror(err)};
 }
 
 }  // namespace
 
-std::string CreateDirectories(const std::string& dir) {
-  if (dir.empty()) return "cannot create a folder with an empty name";
+Result<void> CreateDirectories(const std::string& dir) {
+  if (dir.empty()) return Failure{"cannot create a folder with an empty name"};
   for (size_t pos = dir.find('/', 1); pos != std::string::npos; pos = dir.find('/', pos + 1)) {
     if (dir[pos - 1] == '/') continue;  // "a//b"
-    if (std::string error = MakeOne(dir.substr(0, pos)); !error.empty()) return error;
+    if (Result<void> made = MakeOne(dir.substr(0, pos)); !made) return made;
   }
   if (dir.back() == '/') return {};
   return MakeOne(dir);

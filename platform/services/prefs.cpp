@@ -111,7 +111,7 @@ long TempFileOwner(std::string_view name, std::string_view prefix) {
 
 }  // namespace
 
-std::string WriteFileAtomic(const std::string& path, std::string_view contents) {
+Result<void> WriteFileAtomic(const std::string& path, std::string_view contents) {
   std::random_device entropy;
   std::string temp;
   int fd = -1;
@@ -120,12 +120,12 @@ std::string WriteFileAtomic(const std::string& path, std::string_view contents) 
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return "cannot create temporary file " + temp + ": " + ErrnoText(errno);
+  if (fd < 0) return Failure{"cannot create temporary file " + temp + ": " + ErrnoText(errno)};
 
   auto fail = [&](const char* step, int err) {
     if (fd >= 0) close(fd);
     unlink(temp.c_str());
-    return std::string(step) + " " + temp + ": " + ErrnoText(err);
+    return Failure{std::string(step) + " " + temp + ": " + ErrnoText(err)};
   };
   int err = 0;
   if (!WriteAll(fd, contents, err)) return fail("cannot write", err);
@@ -139,13 +139,15 @@ std::string WriteFileAtomic(const std::string& path, std::string_view contents) 
   // the old file (or none) even though we reported success.
   std::string folder = ParentFolder(path);
   int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return "cannot open folder " + folder + " to sync it: " + ErrnoText(errno);
+  if (dirFd < 0) {
+    return Failure{"cannot open folder " + folder + " to sync it: " + ErrnoText(errno)};
+  }
   int rc = FsyncRetry(dirFd);
   int syncErr = errno;
   close(dirFd);
   // Some file systems cannot sync a folder at all; there is nothing more to be done there.
   if (rc != 0 && syncErr != EINVAL && syncErr != ENOTSUP)
-    return "cannot sync folder " + folder + ": " + ErrnoText(syncErr);
+    return Failure{"cannot sync folder " + folder + ": " + ErrnoText(syncErr)};
   return {};
 }
 
@@ -239,8 +241,8 @@ void Prefs::RemoveStaleTempFiles() {
 }
 
 bool Prefs::Save() {
-  if (std::string error = CreateDirectories(dir_); !error.empty()) {
-    log_.Error(kTag, "cannot save " + path_ + ": " + error);
+  if (Result<void> made = CreateDirectories(dir_); !made) {
+    log_.Error(kTag, "cannot save " + path_ + ": " + made.Error());
     return false;
   }
   std::string text;
@@ -253,8 +255,8 @@ bool Prefs::Save() {
     log_.Error(kTag, "cannot save " + path_ + ": " + e.what());
     return false;
   }
-  if (std::string error = WriteFileAtomic(path_, text); !error.empty()) {
-    log_.Error(kTag, "cannot save " + path_ + ": " + error);
+  if (Result<void> written = WriteFileAtomic(path_, text); !written) {
+    log_.Error(kTag, "cannot save " + path_ + ": " + written.Error());
     return false;
   }
   return true;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/services/result.h"
+
 namespace ink {
 
 class Log;
@@ -49,8 +51,8 @@ class Prefs {
 
 // Writes `contents` to `path` so that the file holds either its old contents or the new ones
 // whatever happens: a temporary file beside it ("<path>.tmp.<pid>.<8 hex>", mode 0600),
-// fsync, rename over, fsync the folder. The folder must exist. Returns an empty string on
-// success, otherwise what went wrong (path and errno text); the temporary file is removed.
-std::string WriteFileAtomic(const std::string& path, std::string_view contents);
+// fsync, rename over, fsync the folder. The folder must exist. On failure the message says
+// what went wrong (path and errno text), and the temporary file is removed.
+Result<void> WriteFileAtomic(const std::string& path, std::string_view contents);
 
 }  // namespace ink

@@ -24,8 +24,8 @@ TEST(Trace, EveryServiceEventBecomesOneStampedLine) {
   options.dataDir = dir.Path();
   options.logToStderr = false;
   Scene scene(options);
-  std::string error;
-  ASSERT_TRUE(trace.Open(dir / "trace.jsonl", scene, error)) << error;
+  Result<void> opened = trace.Open(dir / "trace.jsonl", scene);
+  ASSERT_TRUE(opened) << opened.Error();
 
   for (int i = 0; i < 3; ++i) scene.Tick(1.0f / 60.0f);
   scene.log().Warning("game", "NEXT WP \"quoted\"");

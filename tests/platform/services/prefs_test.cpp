@@ -248,14 +248,16 @@ TEST(PrefsTest, ReadOnlyDataDirFailsTheWrite) {
 TEST(WriteFileAtomicTest, ReplacesTheFileAndReportsFailures) {
   TempDir tmp;
   std::string path = tmp / "data.txt";
-  EXPECT_EQ(WriteFileAtomic(path, "first"), "");
-  EXPECT_EQ(WriteFileAtomic(path, std::string(300000, 'x')), "");  // more than one write() may take
+  EXPECT_TRUE(WriteFileAtomic(path, "first"));
+  EXPECT_TRUE(WriteFileAtomic(path, std::string(300000, 'x')));  // more than one write() may take
   EXPECT_EQ(ReadText(path), std::string(300000, 'x'));
-  EXPECT_EQ(WriteFileAtomic(path, ""), "");
+  EXPECT_TRUE(WriteFileAtomic(path, ""));
   EXPECT_EQ(ReadText(path), "");
   EXPECT_EQ(FileNames(tmp.Path()), std::vector<std::string>{"data.txt"});
 
-  std::string error = WriteFileAtomic(tmp / "missing/data.txt", "x");
+  Result<void> written = WriteFileAtomic(tmp / "missing/data.txt", "x");
+  ASSERT_FALSE(written);
+  const std::string& error = written.Error();
   EXPECT_NE(error.find(tmp / "missing/data.txt"), std::string::npos) << error;
   EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
 }
