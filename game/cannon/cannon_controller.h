@@ -29,8 +29,8 @@ class CannonController : public Component {
   BulletSource GetBullet;
   Vec3 startVector{0.0f};  // pointer position of the previous aiming frame, pixels
   bool isListening = false;
-  Ref<RectNode> aimRect;   // the second marker, moved by TargetUi only
-  Ref<RectNode> aimRect2;  // the aim marker
+  Ref<RectNode> aimRect;     // the second marker, moved by TargetUi only
+  Ref<RectNode> aimRect2;    // the aim marker
   float rectSpeed = 300.0f;  // UI units a second (TargetUi)
   Ref<CustomInput> input;
 

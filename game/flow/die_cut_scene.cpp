@@ -26,15 +26,15 @@ void DieCutScene::StartCutscene() {
   Tweens::Of(s).Kill(cutSceneTween);
   Ref<DieCutScene> self = Scene::RefTo(*this);
   dieTween = Tweens::Of(s).DelayedCall(timeToDie,
-                                    [&s, squad = player] {
-                                      if (PlayerSquad* p = s.Get(squad)) p->DieAllSquad();
-                                    },
-                                    {.unscaled = true});
+                                       [&s, squad = player] {
+                                         if (PlayerSquad* p = s.Get(squad)) p->DieAllSquad();
+                                       },
+                                       {.unscaled = true});
   cutSceneTween = Tweens::Of(s).DelayedCall(cutsceneTime,
-                                         [&s, self] {
-                                           if (DieCutScene* c = s.Get(self)) c->Finish();
-                                         },
-                                         {.unscaled = true});
+                                            [&s, self] {
+                                              if (DieCutScene* c = s.Get(self)) c->Finish();
+                                            },
+                                            {.unscaled = true});
 }
 
 void DieCutScene::Reset() {

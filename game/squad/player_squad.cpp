@@ -131,9 +131,9 @@ void PlayerSquad::RunToNextPoint() {
   Scene* s = &scene();
   Ref<PlayerSquad> self = Scene::RefTo(*this);
   runTween = Tweens::Of(scene()).Move(NodeHandle(), to, glm::distance(from, to) / speed,
-                                   {.ease = Ease::Linear, .onComplete = [s, self] {
-                                      if (PlayerSquad* squad = s->Get(self)) squad->OnArrive();
-                                    }});
+                                      {.ease = Ease::Linear, .onComplete = [s, self] {
+                                         if (PlayerSquad* squad = s->Get(self)) squad->OnArrive();
+                                       }});
 }
 
 void PlayerSquad::OnArrive() {
@@ -160,11 +160,11 @@ void PlayerSquad::ScheduleRun(float delay) {
   Scene* s = &scene();
   Ref<PlayerSquad> self = Scene::RefTo(*this);
   runTween = Tweens::Of(scene()).DelayedCall(delay,
-                                          [s, self] {
-                                            if (PlayerSquad* squad = s->Get(self))
-                                              squad->RunToNextPoint();
-                                          },
-                                          {.unscaled = true});
+                                             [s, self] {
+                                               if (PlayerSquad* squad = s->Get(self))
+                                                 squad->RunToNextPoint();
+                                             },
+                                             {.unscaled = true});
 }
 
 void PlayerSquad::Update() {

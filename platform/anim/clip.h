@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/content/fields.h"
-#include "platform/services/result.h"
 #include "platform/scene/math.h"
+#include "platform/services/result.h"
 
 namespace ink {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/result.h"
 #include "platform/input/pointer_event.h"
+#include "platform/services/result.h"
 
 namespace ink {
 

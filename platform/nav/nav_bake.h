@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/result.h"
 #include "platform/scene/handles.h"
 #include "platform/scene/math.h"
+#include "platform/services/result.h"
 
 namespace ink {
 

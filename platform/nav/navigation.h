@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/services/result.h"
 #include "platform/scene/handles.h"
 #include "platform/scene/math.h"
 #include "platform/scene/scene.h"
+#include "platform/services/result.h"
 
 namespace ink {
 
