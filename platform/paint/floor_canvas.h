@@ -77,7 +77,6 @@ class FloorCanvas : public Component {
   std::optional<Vec2> NearestSurfaceUv(Vec3 point);
 
   std::shared_ptr<Texture> image_;
-  uint32_t unpaintedTexel_ = 0xffffffffu;
 
   std::shared_ptr<const Mesh> cachedMesh_;
   Mat4 cachedTransform_{0.0f};
