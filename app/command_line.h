@@ -60,6 +60,12 @@ class HelpLayout final : public CLI::Formatter {
   }
 };
 
+// A bad command line: its one-line reason and where to read more, on stderr; exit status 2.
+inline int UsageError(const char* program, const std::string& reason) {
+  std::fprintf(stderr, "%s: %s\ntry '%s --help'\n", program, reason.c_str(), program);
+  return 2;
+}
+
 // Runs a program's main: a library that throws (a failed allocation, say) ends the run with
 // its reason and exit status 1 instead of an abort.
 inline int GuardedMain(const char* program, int (*run)(int, char**), int argc, char** argv) {

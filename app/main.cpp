@@ -15,8 +15,7 @@ namespace {
 int Run(int argc, char** argv) {
   ink::Result<ink::Options> parsed = ink::ParseOptions({argv + 1, argv + argc});
   if (!parsed) {
-    std::fprintf(stderr, "inkcover: %s\ntry 'inkcover --help'\n", parsed.Error().c_str());
-    return 2;
+    return ink::UsageError("inkcover", parsed.Error());
   }
   const ink::Options& options = parsed.Value();
   if (options.help) {

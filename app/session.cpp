@@ -125,8 +125,7 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
     return nullptr;
   }
   Result<TemplateCopy> copy = loaded.Value()->Instantiate(scene, {});
-  const std::string& error = copy ? copy.Value().unresolved : copy.Error();
-  if (!copy || copy.Value().root.IsNull() || !error.empty()) {
+  if (const std::string& error = Problems(copy); !copy || !error.empty()) {
     std::fprintf(stderr, "inkcover: cannot start: %s\n", error.c_str());
     return nullptr;
   }

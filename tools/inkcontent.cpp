@@ -110,11 +110,6 @@ int Collect(const Args& args) {
   return 0;
 }
 
-int UsageError(const std::string& reason) {
-  std::fprintf(stderr, "inkcontent: %s\ntry 'inkcontent --help'\n", reason.c_str());
-  return 2;
-}
-
 int Run(int argc, char** argv) {
   Args args;
   CLI::App app;
@@ -125,11 +120,13 @@ int Run(int argc, char** argv) {
     std::fputs(app.get_formatter()->make_help(&app, "", CLI::AppFormatMode::All).c_str(), stdout);
     return 0;
   } catch (const CLI::ArgumentMismatch&) {
-    return UsageError(std::string(argv[argc - 1]) + " needs a folder");  // its one value option
+    return ink::UsageError(
+        "inkcontent", std::string(argv[argc - 1]) + " needs a folder");  // its one value option
   } catch (const CLI::ParseError& e) {
-    return UsageError(e.what());
+    return ink::UsageError("inkcontent", e.what());
   }
-  if (ink::Result<void> ok = Check(app, args); !ok) return UsageError(ok.Error());
+  if (ink::Result<void> ok = Check(app, args); !ok)
+    return ink::UsageError("inkcontent", ok.Error());
   return args.command == "validate" ? Validate(args) : Collect(args);
 }
 

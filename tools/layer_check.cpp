@@ -19,11 +19,6 @@ constexpr const char* kExitStatus =
     "Exit status: 0 when every include keeps to the layers, 1 when one does not (each on\n"
     "stderr), 2 for a bad command line or a bad layers.txt.";
 
-int UsageError(const std::string& reason) {
-  std::fprintf(stderr, "layer_check: %s\ntry 'layer_check --help'\n", reason.c_str());
-  return 2;
-}
-
 ink::Result<ink::tools::LayerOrder> ReadLayers(const std::string& root) {
   std::ifstream in(root + "/layers.txt");
   if (!in) return ink::Failure{root + "/layers.txt: cannot be read"};
@@ -46,7 +41,7 @@ int Run(int argc, char** argv) {
     std::fputs(app.help().c_str(), stdout);
     return 0;
   } catch (const CLI::ParseError& e) {
-    return UsageError(e.what());
+    return ink::UsageError("layer_check", e.what());
   }
   ink::Result<ink::tools::LayerOrder> order = ReadLayers(root);
   if (!order) {

@@ -63,7 +63,7 @@ class Checker {
   // problem.
   NodeRef Build(const Template& tmpl) {
     Result<TemplateCopy> copy = tmpl.Instantiate(scene(), {});
-    AddLines(problems_, copy ? copy.Value().unresolved : copy.Error());
+    AddLines(problems_, Problems(copy));
     return copy ? copy.Value().root : NodeRef{};
   }
 

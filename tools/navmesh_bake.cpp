@@ -113,11 +113,6 @@ int Bake(const Args& args) {
   return failures == 0 ? 0 : 1;
 }
 
-int UsageError(const std::string& reason) {
-  std::fprintf(stderr, "navmesh_bake: %s\ntry 'navmesh_bake --help'\n", reason.c_str());
-  return 2;
-}
-
 int Run(int argc, char** argv) {
   Args args;
   CLI::App app;
@@ -129,11 +124,12 @@ int Run(int argc, char** argv) {
     return 0;
   } catch (const CLI::ArgumentMismatch&) {
     // Both options take one folder, so only the last word can have gone without it.
-    return UsageError(std::string(argv[argc - 1]) + " needs a folder");
+    return ink::UsageError("navmesh_bake", std::string(argv[argc - 1]) + " needs a folder");
   } catch (const CLI::ParseError& e) {
-    return UsageError(e.what());
+    return ink::UsageError("navmesh_bake", e.what());
   }
-  if (ink::Result<void> ok = Check(app, args); !ok) return UsageError(ok.Error());
+  if (ink::Result<void> ok = Check(app, args); !ok)
+    return ink::UsageError("navmesh_bake", ok.Error());
   return Bake(args);
 }
 

@@ -232,8 +232,9 @@ Ref<Level> LevelManager::Build(const Asset<Template>& tmpl) {
   curTemplate_ = tmpl;
   if (!tmpl) return {};
   Result<TemplateCopy> copy = tmpl->Instantiate(scene(), {});
-  const std::string& error = copy ? copy.Value().unresolved : copy.Error();
-  if (!error.empty()) scene().log().Error("flow", error);
+  if (const std::string& error = Problems(copy); !error.empty()) {
+    scene().log().Error("flow", error);
+  }
   Node* n = copy ? scene().Get(copy.Value().root) : nullptr;
   Level* level = n ? n->GetComponent<Level>() : nullptr;
   if (n && !level) {

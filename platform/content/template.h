@@ -47,6 +47,12 @@ struct TemplateCopy {
   std::string unresolved;
 };
 
+// What went wrong building a copy: why nothing was built, or the references that did not
+// resolve; empty when the copy is whole.
+inline const std::string& Problems(const Result<TemplateCopy>& copy) {
+  return copy ? copy.Value().unresolved : copy.Error();
+}
+
 class Template {
  public:
   static constexpr std::string_view kAssetKind = "template";

@@ -225,7 +225,6 @@ NodeRef Instantiate(Scene& scene, const Template& tmpl, NodeRef parent) {
     scene.log().Error("content", copy.Error());
     return {};
   }
-  if (copy.Value().root.IsNull()) scene.log().Error("content", "a template could not be built");
   return copy.Value().root;
 }
 
