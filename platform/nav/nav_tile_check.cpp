@@ -83,12 +83,16 @@ TileLayout LayOut(const dtMeshHeader& h) {
   return layout;
 }
 
-// Detour divides by the tile's width and depth.
+// Detour divides by the tile's width and depth, and its crowd works in floats that lose all
+// precision far from the origin: a level is never near this wide.
+constexpr float kMaxCoordinate = 1.0e5f;
+
 Result<void> CheckBounds(const dtMeshHeader& h) {
   for (int a = 0; a < 3; ++a) {
     if (!std::isfinite(h.bmin[a]) || !std::isfinite(h.bmax[a]) || h.bmin[a] > h.bmax[a] ||
-        (a != 1 && h.bmin[a] == h.bmax[a])) {
-      return Failure{"tile bounds are empty or not finite"};
+        (a != 1 && h.bmin[a] == h.bmax[a]) || std::abs(h.bmin[a]) > kMaxCoordinate ||
+        std::abs(h.bmax[a]) > kMaxCoordinate) {
+      return Failure{"tile bounds are empty, not finite or too large"};
     }
   }
   return {};
@@ -109,20 +113,28 @@ Result<void> CheckPolygon(const dtMeshHeader& h, const dtPoly& poly, int p) {
   return {};
 }
 
-// The polygon's height detail: its vertices and triangles inside the detail arrays.
+// The polygon's height detail: its vertices and triangles inside the detail arrays, at least
+// one triangle, and at least one triangle edge on the polygon's boundary: Detour's nearest
+// point on a polygon walks those edges and reads through a null pointer when there are none.
 Result<void> CheckDetail(const dtMeshHeader& h, const dtPoly& poly, const dtPolyDetail& d,
                          const uint8_t* tris, int p) {
-  if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
-      uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount)) {
+  auto refuse = [p] {
     return Failure{"height detail of polygon " + std::to_string(p) + " is out of range"};
+  };
+  if (d.triCount == 0 || uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
+      uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount)) {
+    return refuse();
   }
+  bool boundary = false;
   for (int t = 0; t < d.triCount; ++t) {
-    const uint8_t* tri = tris + size_t(d.triBase + t) * 4;
+    const uint8_t* tri = tris + (size_t(d.triBase) + size_t(t)) * 4;
     for (int k = 0; k < 3; ++k) {
-      if (tri[k] >= poly.vertCount + d.vertCount) {
-        return Failure{"height detail of polygon " + std::to_string(p) + " is out of range"};
-      }
+      if (tri[k] >= poly.vertCount + d.vertCount) return refuse();
+      boundary = boundary || (tri[3] >> (k * 2) & DT_DETAIL_EDGE_BOUNDARY) != 0;
     }
+  }
+  if (!boundary) {
+    return Failure{"height detail of polygon " + std::to_string(p) + " has no boundary edge"};
   }
   return {};
 }
@@ -141,8 +153,9 @@ Result<void> CheckPolygons(const dtMeshHeader& h, const uint8_t* data, const Til
 Result<void> CheckBvTree(const dtMeshHeader& h, const uint8_t* data, const TileLayout& layout) {
   const auto* nodes = At<dtBVNode>(data, layout.offsets[kBvNodes]);
   for (int n = 0; n < h.bvNodeCount; ++n) {
-    int i = nodes[n].i;
-    if (i >= 0 ? i >= h.polyCount : (i == INT32_MIN || n - i > h.bvNodeCount)) {
+    // A negative index is the distance to skip past the node's subtree.
+    int64_t i = nodes[n].i;
+    if (i >= 0 ? i >= h.polyCount : int64_t(n) - i > h.bvNodeCount) {
       return Failure{"bounding volume tree is out of range"};
     }
   }
@@ -154,14 +167,26 @@ Result<void> CheckBvTree(const dtMeshHeader& h, const uint8_t* data, const TileL
   return {};
 }
 
+// Every vertex lies inside the tile's bounds, give or take a margin for the height detail.
 Result<void> CheckVertices(const dtMeshHeader& h, const uint8_t* data, const TileLayout& layout) {
-  const auto* verts = At<float>(data, layout.offsets[kVerts]);
-  const auto* detailVerts = At<float>(data, layout.offsets[kDetailVerts]);
-  bool finite = std::all_of(verts, verts + ptrdiff_t(3) * h.vertCount,
-                            [](float f) { return std::isfinite(f); }) &&
-                std::all_of(detailVerts, detailVerts + ptrdiff_t(3) * h.detailVertCount,
-                            [](float f) { return std::isfinite(f); });
-  if (!finite) return Failure{"a vertex is not a finite number"};
+  float margin =
+      1.0f + 0.1f * std::max({h.bmax[0] - h.bmin[0], h.bmax[1] - h.bmin[1], h.bmax[2] - h.bmin[2]});
+  auto inside = [&](const float* v) {
+    for (int a = 0; a < 3; ++a) {
+      if (!(v[a] >= h.bmin[a] - margin && v[a] <= h.bmax[a] + margin)) return false;
+    }
+    return true;
+  };
+  auto allInside = [&](const float* verts, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!inside(verts + ptrdiff_t(3) * i)) return false;
+    }
+    return true;
+  };
+  if (!allInside(At<float>(data, layout.offsets[kVerts]), h.vertCount) ||
+      !allInside(At<float>(data, layout.offsets[kDetailVerts]), h.detailVertCount)) {
+    return Failure{"a vertex lies outside the tile's bounds"};
+  }
   return {};
 }
 

@@ -1,6 +1,8 @@
 // Baked files on disk, loaded through the content's "navmesh" asset kind: a good file becomes
 // a navmesh agents can path on; a damaged, stale or forged one is refused before Detour sees it.
 #include <gtest/gtest.h>
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourNavMesh.h>
 
 #include <cstring>
 #include <filesystem>
@@ -141,6 +143,77 @@ TEST_F(NavMeshLoaderTest, ForgedTileWithMatchingChecksumsNeverReachesDetour) {
     EXPECT_TRUE(set.Error().ends_with("rebake it (cmake --build)")) << set.Error();
     EXPECT_TRUE(navigation.NearestPoint({-8.0f, 0.0f, -8.0f}));
   }
+}
+
+// A tile's arrays where Detour lays them out, to forge one field at a time.
+struct TileView {
+  explicit TileView(std::vector<uint8_t>& tile) : bytes(tile.data()) {
+    header = reinterpret_cast<dtMeshHeader*>(bytes);
+    size_t at = dtAlign4(sizeof(dtMeshHeader));
+    verts = reinterpret_cast<float*>(bytes + at);
+    at += dtAlign4(12 * header->vertCount);
+    at += dtAlign4(int(sizeof(dtPoly)) * header->polyCount);
+    at += dtAlign4(int(sizeof(dtLink)) * header->maxLinkCount);
+    details = reinterpret_cast<dtPolyDetail*>(bytes + at);
+    at += dtAlign4(int(sizeof(dtPolyDetail)) * header->detailMeshCount);
+    at += dtAlign4(12 * header->detailVertCount);
+    detailTris = bytes + at;
+    at += dtAlign4(4 * header->detailTriCount);
+    bvNodes = reinterpret_cast<dtBVNode*>(bytes + at);
+  }
+  uint8_t* bytes;
+  dtMeshHeader* header;
+  float* verts;
+  dtPolyDetail* details;
+  uint8_t* detailTris;
+  dtBVNode* bvNodes;
+};
+
+// Forgeries that each passed the check once and then crashed Detour (or the check itself):
+// each is now refused before Detour sees it.
+TEST_F(NavMeshLoaderTest, ForgedDetailEdgesCoordinatesAndTreeIndicesAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(TileView&)> forge;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a polygon's detail has no triangles", [](TileView& t) { t.details[0].triCount = 0; },
+       "height detail of polygon 0"},
+      {"a polygon's boundary edge flags cleared",
+       [](TileView& t) {
+         const dtPolyDetail& d = t.details[0];
+         for (int i = 0; i < d.triCount; ++i) t.detailTris[(d.triBase + i) * 4 + 3] = 0;
+       },
+       "height detail of polygon 0 has no boundary edge"},
+      {"an absurd vertex", [](TileView& t) { t.verts[1] = 1.0e30f; }, "outside the tile's bounds"},
+      {"a vertex far below", [](TileView& t) { t.verts[4] = -1.0e25f; },
+       "outside the tile's bounds"},
+      {"absurd bounds",
+       [](TileView& t) {
+         t.header->bmin[0] = -1.0e35f;
+         t.header->bmax[0] = 1.0e35f;
+       },
+       "too large"},
+      {"a tree index near the smallest int", [](TileView& t) { t.bvNodes[0].i = -2147483647; },
+       "bounding volume tree is out of range"},
+  };
+  const std::vector<uint8_t> tile = BakeOrFail(WalledFloor());
+  NavSurface& surface = Surface(WalledFloor());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavMeshData forged;
+    forged.tile = tile;
+    forged.file = "forged.navmesh";
+    TileView view(forged.tile);
+    ASSERT_GT(view.header->bvNodeCount, 0);
+    c.forge(view);
+    Result<void> set = navigation.SetNavMesh(Scene::RefTo(surface), forged);
+    EXPECT_FALSE(set.Ok());
+    if (set.Ok()) continue;
+    EXPECT_NE(set.Error().find(c.reason), std::string::npos) << set.Error();
+  }
+  EXPECT_TRUE(navigation.NearestPoint({-8.0f, 0.0f, -8.0f}));
 }
 
 // Hundreds of single-byte forgeries, each with matching checksums: every one is refused or,
