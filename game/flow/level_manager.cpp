@@ -1,6 +1,7 @@
 #include "game/flow/level_manager.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/input/input.h"
@@ -253,7 +254,8 @@ void LevelManager::DebugStartLevel(int32_t index) {
 }
 
 void LevelManager::NextLevel() {
-  currentLevelCount += 1;
+  // The count stops at its largest value rather than wrap back to the first level.
+  if (currentLevelCount < std::numeric_limits<int32_t>::max()) currentLevelCount += 1;
   scene().prefs().SetInt(kLevelKey, currentLevelCount);
   Reset();
   StartNewLevel();

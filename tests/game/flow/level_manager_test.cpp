@@ -2,6 +2,7 @@
 // templates and their colours, moving on and replaying, and how a level's outcome is taken.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -87,6 +88,16 @@ TEST_F(LevelManagerTest, TheStoredNumberChoosesTheLevelOfAFreshStart) {
     }
     EXPECT_FALSE(m.isListening) << "a level waits for its first tap";
   }
+}
+
+TEST_F(LevelManagerTest, TheLevelCountStopsAtItsLargestValue) {
+  Launch();
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  manager->DebugStartLevel(kLargest - 1);
+  for (int i = 0; i < 2; ++i) manager->NextLevel();
+  EXPECT_EQ(manager->currentLevelCount, kLargest);
+  EXPECT_EQ(scene.prefs().GetInt("lvl", -1), kLargest);
+  EXPECT_NE(level(), nullptr);
 }
 
 TEST_F(LevelManagerTest, RandomLevelsNeverRepeatTheTemplateJustPlayed) {
