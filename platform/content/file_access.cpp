@@ -1,4 +1,4 @@
-// Content file reads over SDL_RWops and the content-name rule.
+// Content file reads (from disk, or over SDL_RWops from a package) and the content-name rule.
 #include "platform/content/file_access.h"
 
 #include <SDL_error.h>
@@ -7,10 +7,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
+
+#include "platform/services/files.h"
 
 namespace ink {
 
 Result<std::string> ReadContentFile(const std::string& path, size_t maxBytes) {
+  // A file on disk is read directly, and only if it is a regular file: a named pipe there
+  // would hang the game at start. What is not on disk may still be packed inside a phone
+  // app, where SDL's streams find it.
+  Result<std::optional<std::string>> onDisk = ReadRegularFile(path, maxBytes);
+  if (!onDisk) return Failure{path + ": " + onDisk.Error()};
+  if (onDisk.Value()) return std::move(*onDisk.Value());
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) return Failure{path + ": cannot open (" + SDL_GetError() + ")"};
   Sint64 size = SDL_RWsize(file);
@@ -110,6 +119,9 @@ Result<std::string> ContentPath(std::string_view root, std::string_view name,
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
   path += extension;
+  if (Result<void> inside = CheckInsideFolder(path, std::string(root)); !inside) {
+    return Failure{path + ": " + inside.Error()};
+  }
   return path;
 }
 

@@ -1,5 +1,5 @@
-// The one way content is read: through SDL's file streams, so the same loader reads loose
-// files on desktop and files packed inside a phone app. Names from content files are checked
+// The one way content is read: regular files on disk, or SDL's file streams for files packed
+// inside a phone app, so the same loader reads both. Names from content files are checked
 // before they become paths, so no reference can reach outside the content folder.
 #pragma once
 
@@ -15,7 +15,7 @@ inline constexpr size_t kMaxContentFileBytes = size_t{16} << 20;
 inline constexpr size_t kMaxContentNameLength = 200;
 
 // Reads a whole file. Fails, saying why (naming the path), when it cannot be opened or read,
-// or is larger than maxBytes.
+// is not a regular file (a folder, a named pipe, a device), or is larger than maxBytes.
 Result<std::string> ReadContentFile(const std::string& path,
                                     size_t maxBytes = kMaxContentFileBytes);
 
@@ -35,7 +35,8 @@ std::string QuoteForMessage(std::string_view text, size_t maxLength = 80);
 std::string NumberForMessage(double value);
 std::string NumberForMessage(float value);
 
-// root + "/" + name + extension, or an error when the name is not safe.
+// root + "/" + name + extension, or an error when the name is not safe or when the file (or a
+// folder on its way) is a link that leads outside the root.
 Result<std::string> ContentPath(std::string_view root, std::string_view name,
                                 std::string_view extension);
 

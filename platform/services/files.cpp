@@ -1,4 +1,5 @@
-// POSIX helpers for the data dir: creating folders without a shell, splitting paths.
+// POSIX helpers for the data dir and the content folder: reading only regular files, creating
+// folders without a shell, splitting paths.
 #include "platform/services/files.h"
 
 #include <fcntl.h>
@@ -6,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace ink {
 
@@ -37,7 +40,96 @@ Result<void> MakeOne(const std::string& dir) {
   return Failure{"cannot create folder " + dir + ": " + std::strerror(err)};
 }
 
+std::string_view KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+// On an open descriptor, so that what was checked is what is read.
+Result<void> CheckRegular(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return Failure{std::strerror(errno)};
+  if (!S_ISREG(st.st_mode)) {
+    return Failure{std::string(KindOf(st.st_mode)) + ", not a regular file"};
+  }
+  return {};
+}
+
+int OpenNonBlocking(const std::string& path, int flags, unsigned mode) {
+  return open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode_t(mode));
+}
+
 }  // namespace
+
+Result<int> OpenRegularFile(const std::string& path, int flags, unsigned mode) {
+  int fd = OpenNonBlocking(path, flags, mode);
+  if (fd < 0) return Failure{std::strerror(errno)};
+  if (Result<void> regular = CheckRegular(fd); !regular) {
+    close(fd);
+    return Failure{regular.Error()};
+  }
+  // Reads and writes of the file itself may block as usual.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+Result<std::optional<std::string>> ReadRegularFile(const std::string& path, size_t maxBytes) {
+  int fd = OpenNonBlocking(path, O_RDONLY, 0);
+  if (fd < 0 && errno == ENOENT) return std::optional<std::string>{};
+  if (fd < 0) return Failure{std::strerror(errno)};
+  struct stat st {};
+  Result<void> regular = CheckRegular(fd);
+  if (regular && fstat(fd, &st) == 0 && uint64_t(st.st_size) > maxBytes) {
+    regular = Failure{std::to_string(st.st_size) + " bytes, more than the limit of " +
+                      std::to_string(maxBytes)};
+  }
+  if (!regular) {
+    close(fd);
+    return Failure{regular.Error()};
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string out;
+  char buffer[16384];
+  int err = 0;
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : 0;
+      break;
+    }
+    out.append(buffer, size_t(n));
+    if (out.size() > maxBytes) break;  // it grew while being read
+  }
+  close(fd);
+  if (err != 0) return Failure{std::strerror(err)};
+  if (out.size() > maxBytes) {
+    return Failure{"more than the limit of " + std::to_string(maxBytes) + " bytes"};
+  }
+  return std::optional<std::string>(std::move(out));
+}
+
+Result<void> CheckInsideFolder(const std::string& path, const std::string& folder) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return {};
+  auto resolve = [](const std::string& p) {
+    char* real = realpath(p.c_str(), nullptr);
+    std::string out = real ? real : "";
+    free(real);  // NOLINT: realpath's buffer comes from malloc
+    return out;
+  };
+  std::string base = resolve(folder);
+  std::string target = resolve(path);
+  if (target.empty()) return Failure{"a link that leads nowhere"};
+  if (base.empty() || !target.starts_with(base == "/" ? base : base + "/")) {
+    return Failure{"a link that leads outside " + folder + " (to " + target + ")"};
+  }
+  return {};
+}
 
 Result<void> CreateDirectories(const std::string& dir) {
   if (dir.empty()) return Failure{"cannot create a folder with an empty name"};

@@ -64,30 +64,6 @@ int FsyncRetry(int fd) {
   return rc;
 }
 
-// Reads the whole file. Returns 0, or the errno of the failure.
-int ReadFile(const std::string& path, std::string& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  char buffer[4096];
-  int err = 0;
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    out.append(buffer, size_t(n));
-    if (out.size() > kMaxFileBytes) {
-      err = EFBIG;
-      break;
-    }
-  }
-  close(fd);
-  return err;
-}
-
 bool ProcessGone(long pid) {
   return pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
@@ -180,13 +156,14 @@ bool Prefs::SetInt(std::string_view key, int32_t value) {
 
 void Prefs::Load() {
   RemoveStaleTempFiles();
-  std::string text;
-  if (int err = ReadFile(path_, text); err != 0) {
-    if (err == ENOENT) return;  // first start
-    log_.Warning(kTag, "cannot read " + path_ + ": " + ErrnoText(err) +
+  Result<std::optional<std::string>> read = ReadRegularFile(path_, kMaxFileBytes);
+  if (!read) {
+    log_.Warning(kTag, "cannot read " + path_ + ": " + read.Error() +
                            "; starting without preferences, the file is replaced on the next save");
     return;
   }
+  if (!read.Value()) return;  // first start
+  const std::string& text = *read.Value();
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);

@@ -81,24 +81,23 @@ class GameFixture : public ::testing::Test {
     return info;
   }
 
-  // The scratch folder, with the shipped folders linked into it.
-  static std::string LinkShipped(const TempDir& dir) {
+  // The scratch folder, with a copy of the shipped folders in it (copies, not links: content
+  // that leads outside its folder through a link is refused).
+  static std::string CopyShipped(const TempDir& dir) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = INK_SOURCE_CONTENT_DIR;
     for (const char* sub :
          {"prefabs", "characters", "clips", "effects", "materials", "brushes", "ui", "levels"}) {
-      std::error_code ignored;
-      std::filesystem::create_directory_symlink(std::string(INK_SOURCE_CONTENT_DIR) + "/" + sub,
-                                                std::filesystem::path(dir.Path()) / sub, ignored);
+      fs::copy(shipped / sub, fs::path(dir.Path()) / sub, fs::copy_options::recursive);
     }
-    std::error_code ignored;
-    std::filesystem::create_symlink(std::string(INK_SOURCE_CONTENT_DIR) + "/scene.json",
-                                    std::filesystem::path(dir.Path()) / "scene.json", ignored);
+    fs::copy_file(shipped / "scene.json", fs::path(dir.Path()) / "scene.json");
     return dir.Path();
   }
 
   TempDir dir;
   Log log{false};
   ComponentRegistry registry;
-  Content content{LinkShipped(dir), registry, log};
+  Content content{CopyShipped(dir), registry, log};
   Scene scene{[] {
     SceneOptions options;
     options.logToStderr = false;

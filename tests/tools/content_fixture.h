@@ -37,16 +37,14 @@ inline Json* ComponentIn(Json& node, const std::string& type) {
 class ContentFixture : public ::testing::Test {
  protected:
   ContentFixture() {
+    // Copies, not links: content that leads outside its folder through a link is refused.
     namespace fs = std::filesystem;
-    const std::string shipped = INK_SOURCE_CONTENT_DIR;
-    std::error_code ignored;
+    const fs::path shipped = INK_SOURCE_CONTENT_DIR;
     for (const char* sub :
-         {"prefabs", "characters", "clips", "effects", "materials", "brushes", "ui"})
-      fs::create_directory_symlink(shipped + "/" + sub, dir / sub, ignored);
-    fs::create_symlink(shipped + "/scene.json", dir / "scene.json", ignored);
-    fs::create_directory(dir / "levels");
-    for (const auto& entry : fs::directory_iterator(shipped + "/levels"))
-      fs::create_symlink(entry.path(), fs::path(dir / "levels") / entry.path().filename(), ignored);
+         {"prefabs", "characters", "clips", "effects", "materials", "brushes", "ui", "levels"}) {
+      fs::copy(shipped / sub, fs::path(dir.Path()) / sub, fs::copy_options::recursive);
+    }
+    fs::copy_file(shipped / "scene.json", dir / "scene.json");
   }
 
   std::string Root() const { return dir.Path(); }

@@ -177,9 +177,9 @@ TEST_F(LevelCheck, ReportsEachFaultByFileNodeAndField) {
       EXPECT_TRUE(AnyContains(problems, part)) << part << "\n" << Joined(problems);
     }
     // Each case breaks one thing; the next starts from the shipped scene again.
-    std::filesystem::remove(dir / "scene.json");
-    std::filesystem::create_symlink(std::string(INK_SOURCE_CONTENT_DIR) + "/scene.json",
-                                    dir / "scene.json");
+    std::filesystem::copy_file(std::string(INK_SOURCE_CONTENT_DIR) + "/scene.json",
+                               dir / "scene.json",
+                               std::filesystem::copy_options::overwrite_existing);
   }
 }
 

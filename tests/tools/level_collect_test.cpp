@@ -126,14 +126,15 @@ TEST_F(LevelCollect, FillsEmptyListsInRouteOrderAndTheResultValidates) {
 }
 
 TEST_F(LevelCollect, LeavesAnUpToDateFileAlone) {
-  // The shipped levels are up to date; their links must still be links with the same bytes.
+  // The shipped levels are up to date; their files must not even be written again.
   for (const char* level : {"level04", "random01"}) {
     SCOPED_TRACE(level);
     const std::string before = ReadText(LevelPath(level));
+    const auto written = std::filesystem::last_write_time(LevelPath(level));
     Result<std::vector<std::string>> changes = Collect(level);
     ASSERT_TRUE(changes.Ok()) << changes.Error();
     EXPECT_TRUE(changes.Value().empty()) << Joined(changes.Value());
-    EXPECT_TRUE(std::filesystem::is_symlink(LevelPath(level)));
+    EXPECT_EQ(std::filesystem::last_write_time(LevelPath(level)), written);
     EXPECT_EQ(ReadText(LevelPath(level)), before);
   }
 }

@@ -1,9 +1,13 @@
-// Content names that may become paths, and whole-file reads through SDL's streams.
+// Content names that may become paths, and whole-file reads: from disk, regular files only.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "platform/content/file_access.h"
+#include "tests/support/blocking.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink::test {
@@ -58,6 +62,57 @@ TEST(ContentFiles, ReadsWholeFilesUpToALimit) {
   Result<std::string> empty = ReadContentFile(dir / "empty.json");
   ASSERT_TRUE(empty.Ok()) << empty.Error();
   EXPECT_EQ(empty.Value(), "");
+}
+
+TEST(ContentFiles, OnlyRegularFilesAreReadAndNamedPipesNeverBlock) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+  Result<std::string> pipe = Failure{"not read"};
+  ASSERT_TRUE(ReturnsWithoutBlocking(dir / "pipe.json",
+                                     [&] { pipe = ReadContentFile(dir / "pipe.json"); }));
+  EXPECT_EQ(pipe.Error(), dir / "pipe.json: a named pipe, not a regular file");
+
+  ASSERT_EQ(mkdir((dir / "folder.json").c_str(), 0700), 0);
+  EXPECT_EQ(ReadContentFile(dir / "folder.json").Error(),
+            dir / "folder.json: a folder, not a regular file");
+}
+
+// Names are checked before they become paths; links are followed, and where they lead must
+// still be inside the content folder.
+TEST(ContentNames, LinksLeadingOutsideTheRootAreRefused) {
+  namespace fs = std::filesystem;
+  TempDir outside;
+  TempDir dir;
+  const std::string root = dir / "content";
+  fs::create_directories(root + "/levels");
+  WriteText(outside / "secret.json", "{}");
+  WriteText(root + "/levels/real.json", "{}");
+  fs::create_symlink(outside / "secret.json", root + "/levels/file_out.json");
+  fs::create_directory_symlink(outside.Path(), root + "/folder_out");
+  fs::create_symlink(root + "/levels/real.json", root + "/levels/inside.json");
+  fs::create_symlink(root + "/levels/gone.json", root + "/levels/dangling.json");
+  const struct {
+    const char* name;
+    const char* error;  // empty: the path is given
+  } cases[] = {
+      {"levels/real", ""},
+      {"levels/inside", ""},
+      {"levels/missing", ""},  // reading it will say it is missing
+      {"levels/file_out", "a link that leads outside"},
+      {"folder_out/secret", "a link that leads outside"},
+      {"levels/dangling", "a link that leads nowhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<std::string> path = ContentPath(root, c.name, ".json");
+    if (*c.error == '\0') {
+      EXPECT_EQ(path.Value(), root + "/" + c.name + ".json");
+    } else {
+      ASSERT_FALSE(path.Ok());
+      EXPECT_TRUE(path.Error().starts_with(root + "/" + c.name + ".json: " + c.error))
+          << path.Error();
+    }
+  }
 }
 
 }  // namespace

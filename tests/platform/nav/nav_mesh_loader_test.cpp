@@ -100,6 +100,15 @@ TEST_F(NavMeshLoaderTest, DamagedStaleOrMissingFilesAreRefusedWithTheRebakeMessa
     EXPECT_TRUE(data.Error().ends_with("; rebake it (cmake --build)")) << data.Error();
   }
 
+  // A good file reached through a link from outside the navmesh folder is not read.
+  WriteText(dir / "content/levels/walled.navmesh", GoodFile());
+  std::filesystem::remove(NavFile());
+  std::filesystem::create_symlink(dir / "content/levels/walled.navmesh", NavFile());
+  Result<Asset<NavMeshData>> linked = Load();
+  ASSERT_FALSE(linked.Ok());
+  EXPECT_TRUE(linked.Error().starts_with(NavFile() + ": a link that leads outside "))
+      << linked.Error();
+
   std::filesystem::remove(NavFile());
   Result<Asset<NavMeshData>> missing = Load();
   ASSERT_FALSE(missing.Ok());

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "platform/services/log.h"
+#include "tests/support/blocking.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink {
@@ -130,6 +131,29 @@ TEST(PrefsTest, DamagedFilesReadAsNoKeysWithOneWarningAndAreReplaced) {
     capture.Clear();
     EXPECT_EQ(Prefs(tmp.Path(), log).GetInt("lvl"), 4);
     EXPECT_EQ(Warnings(capture), 0);
+  }
+}
+
+// A named pipe must not hang the start in open(), and a folder is not a huge file.
+TEST(PrefsTest, AnythingButARegularFileIsReportedForWhatItIs) {
+  const struct {
+    const char* name;
+    int (*make)(const char* path);
+    const char* reason;
+  } cases[] = {
+      {"named pipe", [](const char* p) { return mkfifo(p, 0600); },
+       "a named pipe, not a regular file"},
+      {"folder", [](const char* p) { return mkdir(p, 0700); }, "a folder, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    std::string path = tmp / "prefs.json";
+    ASSERT_EQ(c.make(path.c_str()), 0) << std::strerror(errno);
+    Log log(false);
+    LogCapture capture(log);
+    ASSERT_TRUE(test::ReturnsWithoutBlocking(path, [&] { Prefs prefs(tmp.Path(), log); }));
+    EXPECT_EQ(capture.Count(LogLevel::Warning, path + ": " + c.reason), 1);
   }
 }
 
