@@ -1,11 +1,13 @@
 // Progression events as JSON lines in analytics.jsonl. Each event is one O_APPEND write of one
-// whole line, so two writers never mix inside a line; a line torn by a crash is fenced off.
+// whole line, so two writers never mix inside a line; a line torn by a crash is dropped.
 #include "platform/services/analytics.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -36,12 +38,29 @@ double UnixSeconds() {
   return double(ms.count()) / 1000.0;
 }
 
-// A line torn by a crash has no newline; starting ours on a fresh line keeps it readable.
-bool EndsMidLine(int fd) {
+// A line torn by a crash has no newline at its end, and is no record: it is cut off before the
+// next one is written, so that whoever reads the queue only ever sees whole records. Returns
+// how many bytes were dropped.
+off_t DropTornLine(int fd) {
   struct stat st {};
-  if (fstat(fd, &st) != 0 || st.st_size == 0) return false;
+  if (fstat(fd, &st) != 0 || st.st_size == 0) return 0;
   char last = '\n';
-  return pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+  if (pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n') return 0;
+  off_t keep = 0;
+  char buffer[4096];
+  for (off_t pos = st.st_size; pos > 0 && keep == 0;) {
+    auto n = size_t(std::min<off_t>(pos, off_t(sizeof buffer)));
+    pos -= off_t(n);
+    if (pread(fd, buffer, n, pos) != ssize_t(n)) return 0;
+    for (size_t i = n; i-- > 0;) {
+      if (buffer[i] == '\n') {
+        keep = pos + off_t(i) + 1;
+        break;
+      }
+    }
+  }
+  if (ftruncate(fd, keep) != 0) return 0;
+  return st.st_size - keep;
 }
 
 }  // namespace
@@ -100,9 +119,15 @@ void Analytics::Append(ProgressionStatus status, std::string_view progression) {
     log_.Warning(kTag, "cannot record progression event in " + path_ + ": " + why);
   };
   if (Result<void> made = CreateDirectories(dir_); !made) return warn(made.Error());
-  int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return warn(std::strerror(errno));
-  if (EndsMidLine(fd)) line.insert(line.begin(), '\n');
+  Result<int> opened = OpenRegularFile(path_, O_RDWR | O_APPEND | O_CREAT);
+  if (!opened) return warn(opened.Error());
+  int fd = opened.Value();
+  // Another running copy of the game may append too: the repair and the write are one step.
+  flock(fd, LOCK_EX);
+  if (off_t dropped = DropTornLine(fd); dropped > 0) {
+    log_.Warning(kTag,
+                 "dropped a torn last line (" + std::to_string(dropped) + " bytes) from " + path_);
+  }
   ssize_t n;
   do n = write(fd, line.data(), line.size());
   while (n < 0 && errno == EINTR);

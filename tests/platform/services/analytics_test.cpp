@@ -104,19 +104,34 @@ TEST(AnalyticsTest, ProgressionNamesAreEscaped) {
   }
 }
 
-TEST(AnalyticsTest, ATornLastLineDoesNotSwallowTheNextEvent) {
-  TempDir tmp;
-  WriteText(tmp / "analytics.jsonl", "{\"time\": 1, \"sess");  // a crash mid-append
-  Log log(false);
-  Analytics analytics(tmp.Path(), log);
-  analytics.Initialize();
-  analytics.ProgressionEvent(ProgressionStatus::Complete, "4");
-  std::vector<std::string> lines = Lines(analytics.FilePath());
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "{\"time\": 1, \"sess");
-  auto line = nlohmann::json::parse(lines[1], nullptr, false);
-  ASSERT_TRUE(line.is_object()) << lines[1];
-  EXPECT_EQ(line["progression"], "4");
+// The file is a queue that a real analytics service would read: it holds whole records only.
+TEST(AnalyticsTest, ATornLastLineIsDroppedBeforeTheNextEvent) {
+  const struct {
+    const char* name;
+    std::string before;
+    size_t kept;  // whole records before the new one
+  } cases[] = {
+      {"a torn line alone", "{\"time\": 1, \"sess", 0},
+      {"a torn line after whole ones",
+       "{\"time\": 1, \"status\": \"start\"}\n{\"time\": 2, \"status\": \"fail\"}\n{\"ti", 2},
+      {"a long torn line", "{\"time\": 1}\n" + std::string(10000, 'x'), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    WriteText(tmp / "analytics.jsonl", c.before);  // a crash mid-append
+    Log log(false);
+    Analytics analytics(tmp.Path(), log);
+    analytics.Initialize();
+    analytics.ProgressionEvent(ProgressionStatus::Complete, "4");
+    std::vector<std::string> lines = Lines(analytics.FilePath());
+    ASSERT_EQ(lines.size(), c.kept + 1);
+    for (const std::string& text : lines) {
+      EXPECT_TRUE(nlohmann::json::parse(text, nullptr, false).is_object()) << text;
+    }
+    EXPECT_EQ(nlohmann::json::parse(lines.back())["progression"], "4");
+    EXPECT_EQ(ReadText(analytics.FilePath()).back(), '\n');
+  }
 }
 
 TEST(AnalyticsTest, ListenersHearEveryEventEvenWhenNothingIsWritten) {
