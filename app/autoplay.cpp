@@ -103,16 +103,20 @@ void Autoplay::OnOutcome(double now, std::vector<PointerEvent>& out) {
     if (played && std::find(won_.begin(), won_.end(), played->Name()) == won_.end()) {
       won_.push_back(played->Name());
     }
+    // Every level that loaded (a damaged one is skipped by the game), each won once.
     size_t shipped = 0;
+    size_t loaded = 0;
     auto count = [&](const std::vector<Asset<Template>>& list) {
       for (const Asset<Template>& t : list) {
-        if (t && std::find(won_.begin(), won_.end(), t->Name()) != won_.end()) ++shipped;
+        if (!t) continue;
+        ++loaded;
+        if (std::find(won_.begin(), won_.end(), t->Name()) != won_.end()) ++shipped;
       }
     };
     count(m->levels);
     count(m->randLevels);
     // The last win still taps NEXT, so the stored number moves on like a player's would.
-    if (shipped >= m->levels.size() + m->randLevels.size()) finished_ = true;
+    if (shipped >= loaded) finished_ = true;
   } else if (++attempts_ >= options_.maxAttempts) {
     finished_ = true;
     return;

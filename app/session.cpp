@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/flow/level_manager.h"
 #include "game/game_components.h"
 #include "platform/content/scene_dump.h"
 #include "platform/content/template.h"
@@ -127,6 +128,13 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
   Result<TemplateCopy> copy = loaded.Value()->Instantiate(scene, {});
   if (const std::string& error = Problems(copy); !copy || !error.empty()) {
     std::fprintf(stderr, "inkcover: cannot start: %s\n", error.c_str());
+    return nullptr;
+  }
+  Node* root = scene.Get(copy.Value().root);
+  if (LevelManager* manager = root ? root->GetComponentInChildren<LevelManager>() : nullptr;
+      manager && !manager->HasPlayableLevel()) {
+    std::fprintf(stderr, "inkcover: cannot start: no level in %s can be played (see above)\n",
+                 content.Root().c_str());
     return nullptr;
   }
   scene.log().Info("app", "scene loaded from " + content.Root() + ": " +

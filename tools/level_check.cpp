@@ -74,6 +74,8 @@ class Checker {
       return;
     }
     sceneFile_ = loaded.Value()->File();
+    damaged_ = loaded.Value()->Damaged();
+    for (const std::string& line : damaged_) Problem(line);
     NodeRef root = Build(*loaded.Value());
     if (root.IsNull()) return;
 
@@ -131,9 +133,16 @@ class Checker {
 
   void CheckLevelLists(const LevelManager& m) {
     std::string at = At(&m, sceneFile_) + "LevelManager.";
+    // The game starts without a damaged level and skips it; here it is a problem, said once.
+    auto damaged = [&](const std::string& element) {
+      return std::any_of(damaged_.begin(), damaged_.end(),
+                         [&](const std::string& d) { return d.find(element) != d.npos; });
+    };
     auto unset = [&](const char* field, const std::vector<Asset<Template>>& list) {
       for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i]) Problem(at + field + "[" + std::to_string(i) + "]: unset");
+        std::string element = "LevelManager." + std::string(field) + "[" + std::to_string(i) + "]";
+        if (!list[i] && !damaged(element + ": "))
+          Problem(at + field + "[" + std::to_string(i) + "]: unset");
       }
     };
     unset("levels", m.levels);
@@ -261,6 +270,7 @@ class Checker {
   ContentWorkspace ws_;
   std::vector<std::string> problems_;
   std::string sceneFile_ = "scene";
+  std::vector<std::string> damaged_;  // what the scene left out of its level lists
   const LevelManager* manager_ = nullptr;
   const PlayerSquad* squad_ = nullptr;
 };

@@ -52,8 +52,8 @@ void LevelManager::Fields(FieldVisitor& v) {
     v("gameOver", gameOver);
     v("currentLevelCount", currentLevelCount);
   }
-  v("levels", levels);
-  v("randLevels", randLevels);
+  v("levels", levels, SkipDamaged{});
+  v("randLevels", randLevels, SkipDamaged{});
   if (!v.IsReading()) v("levelinfo", levelinfo);
 }
 
@@ -200,6 +200,7 @@ void LevelManager::SelectLevel() {
   Scene& s = scene();
   NodeRef previous;
   if (Level* old = s.Get(curLevel)) previous = old->node().Ref();
+  SkipDamagedLevels();
   if (currentLevelCount <= int32_t(levels.size()) - 1) {
     s.Destroy(previous);
     curLevel = Build(levels[size_t(std::max(currentLevelCount, 0))]);
@@ -209,11 +210,30 @@ void LevelManager::SelectLevel() {
   s.Destroy(previous);
 }
 
+// An ordered level whose file did not load keeps its slot, so numbers, analytics names and the
+// picker stay as they are; its turn passes to the next one.
+void LevelManager::SkipDamagedLevels() {
+  while (currentLevelCount >= 0 && currentLevelCount < int32_t(levels.size()) &&
+         !levels[size_t(currentLevelCount)]) {
+    scene().log().Error("flow", "level " + LevelName(currentLevelCount) +
+                                    " did not load at start (see above); skipping it");
+    currentLevelCount += 1;
+    scene().prefs().SetInt(kLevelKey, currentLevelCount);
+  }
+}
+
+bool LevelManager::HasPlayableLevel() const {
+  auto loaded = [](const Asset<Template>& t) { return t != nullptr; };
+  return std::any_of(levels.begin(), levels.end(), loaded) ||
+         std::any_of(randLevels.begin(), randLevels.end(), loaded);
+}
+
 Asset<Template> LevelManager::DrawRandomTemplate() {
   // Leave out one entry of the template just played, so two random levels in a row differ.
   std::vector<size_t> candidates;
   bool leftOut = false;
   for (size_t i = 0; i < randLevels.size(); ++i) {
+    if (!randLevels[i]) continue;  // did not load at start
     if (!leftOut && curTemplate_ && randLevels[i] == curTemplate_) {
       leftOut = true;
       continue;
@@ -222,7 +242,7 @@ Asset<Template> LevelManager::DrawRandomTemplate() {
   }
   if (candidates.empty()) {
     // One random template: it plays again. None at all: the last ordered level plays again.
-    if (!randLevels.empty()) return randLevels.front();
+    if (leftOut) return curTemplate_;
     scene().log().Error("flow", "no random levels to play after the ordered ones");
     return levels.empty() ? Asset<Template>{} : levels.back();
   }

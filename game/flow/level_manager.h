@@ -86,6 +86,9 @@ class LevelManager : public Component {
   void AddEnemies(const std::vector<Ref<Enemy>>& enemy);
   void CheckPlayerState(const ColorInfo& info);
 
+  // False when no level at all loaded at start: there is nothing to play.
+  bool HasPlayableLevel() const;
+
   // The template the current level was built from; null before the first level.
   const Template* CurrentTemplate() const { return curTemplate_.get(); }
 
@@ -95,6 +98,7 @@ class LevelManager : public Component {
   void Update() override;
 
  private:
+  void SkipDamagedLevels();
   Asset<Template> DrawRandomTemplate();
   Ref<Level> Build(const Asset<Template>& tmpl);
 

@@ -46,6 +46,11 @@ struct FieldRange {
   double max;
 };
 
+// Marks a list of assets that load one by one: an element that fails to load is left null and
+// reported as damaged, instead of failing the whole file, so that the rest can still be used
+// (the game skips a level whose file is damaged).
+struct SkipDamaged {};
+
 // How a visitor checks that a referenced component is of the declared type.
 struct ComponentTypeCheck {
   std::string_view typeName;
@@ -60,6 +65,8 @@ class FieldVisitor {
   void operator()(const char* name, T& value);
   template <class T>
   void operator()(const char* name, T& value, FieldRange range);
+  template <class T>
+  void operator()(const char* name, std::vector<std::shared_ptr<const T>>& value, SkipDamaged);
 
   // True while content is read into the object, false while it is written out.
   virtual bool IsReading() const = 0;
@@ -96,6 +103,10 @@ class FieldVisitor {
   virtual void BeginEntry(const std::string& key) = 0;
   virtual void EndEntry() = 0;
   virtual void EndMap() = 0;
+
+  // Between these, a reader leaves an asset that fails to load null and reports it as damaged.
+  virtual void BeginSkipDamaged() {}
+  virtual void EndSkipDamaged() {}
 
   // A reader reports a value it could not accept (an enum name out of the table, say).
   virtual void Fail(std::string_view expected, std::string_view got) = 0;
@@ -255,6 +266,14 @@ void FieldVisitor::operator()(const char* name, T& value, FieldRange range) {
     FieldCodec<T>::Visit(*this, value, &range);
     EndField();
   }
+}
+
+template <class T>
+void FieldVisitor::operator()(const char* name, std::vector<std::shared_ptr<const T>>& value,
+                              SkipDamaged) {
+  BeginSkipDamaged();
+  (*this)(name, value);
+  EndSkipDamaged();
 }
 
 }  // namespace ink

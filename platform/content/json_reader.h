@@ -45,6 +45,11 @@ class RefResolver {
                                                 const ComponentTypeCheck& check) = 0;
   virtual Result<std::shared_ptr<const void>> ResolveAsset(std::string_view kind,
                                                            std::string_view name) = 0;
+  // An asset of a SkipDamaged list that failed to load; `message` says where and why.
+  virtual void DamagedAsset(std::string_view kind, std::string_view name,
+                            const std::string& message) {
+    (void)kind, (void)name, (void)message;
+  }
 };
 
 class JsonReader final : public FieldVisitor {
@@ -96,6 +101,8 @@ class JsonReader final : public FieldVisitor {
   void EndEntry() override;
   void EndMap() override {}
   void Fail(std::string_view expected, std::string_view got) override;
+  void BeginSkipDamaged() override { ++skipDamaged_; }
+  void EndSkipDamaged() override { --skipDamaged_; }
 
  private:
   struct Frame;
@@ -112,6 +119,7 @@ class JsonReader final : public FieldVisitor {
   RefResolver& refs_;
   LoadErrors& errors_;
   bool checkUnknown_;
+  int skipDamaged_ = 0;
   std::string_view where_;
   std::string_view rootPath_;
   std::span<const std::string_view> reservedKeys_;

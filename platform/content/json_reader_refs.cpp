@@ -68,6 +68,11 @@ void JsonReader::AssetValue(std::shared_ptr<const void>& v, std::string_view kin
           refs_.ResolveAsset(kind, text.substr(kPrefix.size()));
       if (object) {
         v = std::move(object.Value());
+      } else if (skipDamaged_ > 0) {
+        v = nullptr;
+        refs_.DamagedAsset(kind, text.substr(kPrefix.size()),
+                           std::string(where_) + ": " + FieldPath() + ": " + std::string(text) +
+                               " is damaged (" + object.Error() + ")");
       } else {
         Error(expected, j, object.Error());
       }

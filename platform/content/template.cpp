@@ -59,6 +59,8 @@ class TemplateBuilder final : public RefResolver {
                                         const ComponentTypeCheck& check) override;
   Result<std::shared_ptr<const void>> ResolveAsset(std::string_view kind,
                                                    std::string_view name) override;
+  void DamagedAsset(std::string_view kind, std::string_view name,
+                    const std::string& message) override;
 
  private:
   void ReadNodeProps(const json& object, TemplateNode& node, int32_t parent,
@@ -329,6 +331,12 @@ Result<std::shared_ptr<const void>> TemplateBuilder::ResolveAsset(std::string_vi
   return loaded.Value();
 }
 
+// Copies read it back as null, without an error: the file said it may be missing.
+void TemplateBuilder::DamagedAsset(std::string_view kind, std::string_view name,
+                                   const std::string& message) {
+  if (data_.assets.emplace(AssetKey(kind, name), nullptr).second) data_.damaged.push_back(message);
+}
+
 Template::Template(std::unique_ptr<Data> data) : data_(std::move(data)) {}
 Template::~Template() = default;
 
@@ -340,6 +348,9 @@ const std::string& Template::File() const {
 }
 size_t Template::NodeCount() const {
   return data_->nodeCount;
+}
+const std::vector<std::string>& Template::Damaged() const {
+  return data_->damaged;
 }
 
 Result<std::shared_ptr<const Template>> Template::Parse(std::string name, std::string file,

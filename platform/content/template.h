@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/scene/handles.h"
 #include "platform/services/result.h"
@@ -77,6 +78,8 @@ class Template {
   const std::string& File() const;
   // Nodes one copy creates.
   size_t NodeCount() const;
+  // What its SkipDamaged lists left out, one message each (file, field, asset and why).
+  const std::vector<std::string>& Damaged() const;
 
   // Builds a copy under `parent`: all nodes, then all components with their fields, then
   // every Awake of the batch, then OnEnable of the live ones. Fails only when nothing could

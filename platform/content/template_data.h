@@ -117,6 +117,7 @@ struct Template::Data {
   std::string rootName;                       // of a copy's root, which an instance may name
   std::vector<RootComponent> rootComponents;  // on the root of a copy, nested ones first
   size_t nodeCount = 0;                       // of one copy, nested templates included
+  std::vector<std::string> damaged;           // assets of SkipDamaged lists that did not load
 };
 
 }  // namespace ink

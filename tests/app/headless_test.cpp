@@ -143,6 +143,44 @@ TEST(Headless, BadContentExitsNonZeroNamingTheFile) {
   EXPECT_NE(missing.err.find("scene.json"), std::string::npos) << missing.err;
 }
 
+// A damaged level (its file, or its navmesh: a level file edited since its bake leaves the
+// navmesh stale) is reported at start and skipped when its turn comes; it keeps its slot, so
+// the next level keeps its number. With every level damaged there is nothing to play.
+TEST(Headless, ADamagedLevelIsSkippedAndWithNoLevelLeftTheGameSaysSo) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  fs::copy(INK_SOURCE_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  WriteText(dir / "content/levels/level02.json", "{\"name\": ");
+  WriteText(dir / "content/levels/level03.json",
+            ReadText(dir / "content/levels/level03.json") + " ");
+  WriteText(dir / "prefs.json", "{\"lvl\": 1}");
+  const std::string args = "--headless --autoplay --frames 30 --content '" + (dir / "content") +
+                           "' --data-dir '" + dir.Path() + "' --trace '" + (dir / "t.jsonl") + "'";
+  GameRun run = RunGame(dir, args);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* said :
+       {"LevelManager.levels[1]: asset:levels/level02 is damaged", "navmesh data is stale",
+        "level 1 did not load at start (see above); skipping it",
+        "level 2 did not load at start (see above); skipping it"}) {
+    EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+  }
+  std::vector<nlohmann::json> loads;
+  for (const nlohmann::json& line : ReadJsonLines(dir / "t.jsonl")) {
+    if (line["event"] == "level_loaded") loads.push_back(line);
+  }
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(loads[0]["level"], 3);
+
+  for (const auto& level : fs::directory_iterator(dir / "content/levels")) {
+    WriteText(level.path(), "{");
+  }
+  GameRun none = RunGame(dir, args);
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.err.find("cannot start: no level in " + (dir / "content") + " can be played"),
+            std::string::npos)
+      << none.err;
+}
+
 // A bad command line gets its one reason and a pointer to --help, which has the usage.
 TEST(Headless, ABadCommandLineSaysWhyAndPointsToTheHelp) {
   TempDir dir;

@@ -163,7 +163,7 @@ TEST_F(LevelCheck, ReportsEachFaultByFileNodeAndField) {
        [](Json& s) {
          (*ComponentIn(s, "LevelManager"))["randLevels"].push_back("asset:levels/gone");
        },
-       {"LevelManager.randLevels[3]: expected a template asset, got \"asset:levels/gone\""}},
+       {"LevelManager.randLevels[3]: asset:levels/gone is damaged ("}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
