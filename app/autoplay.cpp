@@ -218,11 +218,17 @@ std::optional<Autoplay::Target> Autoplay::EnemyTarget() {
   return t;
 }
 
+const Node* Autoplay::Runner() {
+  LevelManager* m = Manager();
+  const RouteRunner* runner = scene_.Get(m->ActivePlayer());
+  return runner ? scene_.Get(runner->RunnerNode()) : nullptr;
+}
+
 std::optional<Autoplay::Target> Autoplay::BystanderTarget(float ahead) {
   LevelManager* m = Manager();
-  PlayerSquad* squad = scene_.Get(m->player);
-  if (!squad) return std::nullopt;
-  float z = squad->node().Position().z;
+  const Node* runner = Runner();
+  if (!runner) return std::nullopt;
+  float z = runner->Position().z;
   for (Ref<PlayerUnit> ref : m->levelinfo.units) {
     const PlayerUnit* u = scene_.Get(ref);
     if (!u || u->curState != UnitState::Uncolor) continue;
@@ -235,9 +241,9 @@ std::optional<Autoplay::Target> Autoplay::BystanderTarget(float ahead) {
 
 std::optional<Autoplay::Target> Autoplay::WallTarget(float ahead) {
   LevelManager* m = Manager();
-  PlayerSquad* squad = scene_.Get(m->player);
-  if (!squad) return std::nullopt;
-  float z = squad->node().Position().z;
+  const Node* runner = Runner();
+  if (!runner) return std::nullopt;
+  float z = runner->Position().z;
   for (Ref<Wall> ref : m->levelinfo.walls) {
     const Wall* w = scene_.Get(ref);
     const MeshRenderer* mesh = w ? scene_.Get(w->mr) : nullptr;
@@ -277,21 +283,39 @@ bool Autoplay::Painted(Vec3 p, double now) const {
 
 std::optional<Autoplay::Target> Autoplay::GroundTarget(double now, float ahead) {
   LevelManager* m = Manager();
-  PlayerSquad* squad = scene_.Get(m->player);
-  if (!squad || squad->squad.empty()) return std::nullopt;
-  Vec3 from = squad->node().Position();
-  // Where each member stands relative to the squad's node.
+  Vec3 from{0.0f};
+  // Where each character on the run stands relative to the node that runs the route.
   std::vector<Vec3> offsets;
-  for (Ref<PlayerUnit> ref : squad->squad) {
-    if (const PlayerUnit* u = scene_.Get(ref); u && !u->isDead) {
-      offsets.push_back(Flat(u->node().Position() - from));
+  Ref<WallWayPoint> curWp;
+  bool inTheOpen = false;  // running to a wall's first stop or to the finish
+  float startLine = 0.0f;  // ground up to here is safe
+  if (const RunningPlayer* solo = m->SoloRunner()) {
+    // A runner is not hurt by bare ground, but paint under it keeps its indicator off.
+    if (solo->isDead) return std::nullopt;
+    from = solo->node().Position();
+    offsets.push_back(Vec3(0.0f));
+    curWp = solo->curWp;
+    const WallWayPoint* running = scene_.Get(curWp);
+    inTheOpen = running && running->index == 0 && !solo->isChecking;
+    startLine = -1e9f;
+  } else {
+    PlayerSquad* squad = scene_.Get(m->player);
+    if (!squad || squad->squad.empty()) return std::nullopt;
+    from = squad->node().Position();
+    for (Ref<PlayerUnit> ref : squad->squad) {
+      if (const PlayerUnit* u = scene_.Get(ref); u && !u->isDead) {
+        offsets.push_back(Flat(u->node().Position() - from));
+      }
     }
+    curWp = squad->curWp;
+    inTheOpen = squad->squadState == UnitState::Moving;
+    startLine = squad->startCheckPoint.z;
   }
   // The runs in the open are the ones that end at a wall's first stop or at the finish.
   std::vector<std::pair<Vec3, Vec3>> runs;
   Vec3 at = from;
-  const WallWayPoint* current = scene_.Get(squad->curWp);
-  if (current && current->index == 0 && squad->squadState == UnitState::Moving) {
+  const WallWayPoint* current = scene_.Get(curWp);
+  if (current && current->index == 0 && inTheOpen) {
     runs.push_back({at, current->node().Position()});
   }
   if (current) at = current->node().Position();
@@ -310,7 +334,7 @@ std::optional<Autoplay::Target> Autoplay::GroundTarget(double now, float ahead) 
       Vec3 p = a + (b - a) * (length > 0.0f ? s / length : 0.0f);
       for (Vec3 o : offsets) {
         Vec3 q = p + o;
-        if (q.z <= squad->startCheckPoint.z) continue;
+        if (q.z <= startLine) continue;
         if (!Painted(q, now)) return Target{.point = Vec3(q.x, from.y, q.z), .ground = true};
       }
     }
