@@ -281,41 +281,43 @@ bool Autoplay::Painted(Vec3 p, double now) const {
   return false;
 }
 
-std::optional<Autoplay::Target> Autoplay::GroundTarget(double now, float ahead) {
+std::optional<Autoplay::RunView> Autoplay::ViewRun() {
   LevelManager* m = Manager();
-  Vec3 from{0.0f};
-  // Where each character on the run stands relative to the node that runs the route.
-  std::vector<Vec3> offsets;
-  Ref<WallWayPoint> curWp;
-  bool inTheOpen = false;  // running to a wall's first stop or to the finish
-  float startLine = 0.0f;  // ground up to here is safe
+  RunView view;
   if (const RunningPlayer* solo = m->SoloRunner()) {
     // A runner is not hurt by bare ground, but paint under it keeps its indicator off.
     if (solo->isDead) return std::nullopt;
-    from = solo->node().Position();
-    offsets.push_back(Vec3(0.0f));
-    curWp = solo->curWp;
-    const WallWayPoint* running = scene_.Get(curWp);
-    inTheOpen = running && running->index == 0 && !solo->isChecking;
-    startLine = -1e9f;
-  } else {
-    PlayerSquad* squad = scene_.Get(m->player);
-    if (!squad || squad->squad.empty()) return std::nullopt;
-    from = squad->node().Position();
-    for (Ref<PlayerUnit> ref : squad->squad) {
-      if (const PlayerUnit* u = scene_.Get(ref); u && !u->isDead) {
-        offsets.push_back(Flat(u->node().Position() - from));
-      }
-    }
-    curWp = squad->curWp;
-    inTheOpen = squad->squadState == UnitState::Moving;
-    startLine = squad->startCheckPoint.z;
+    view.from = solo->node().Position();
+    view.offsets.push_back(Vec3(0.0f));
+    view.curWp = solo->curWp;
+    const WallWayPoint* running = scene_.Get(view.curWp);
+    view.inTheOpen = running && running->index == 0 && !solo->isChecking;
+    view.startLine = -1e9f;
+    return view;
   }
+  PlayerSquad* squad = scene_.Get(m->player);
+  if (!squad || squad->squad.empty()) return std::nullopt;
+  view.from = squad->node().Position();
+  for (Ref<PlayerUnit> ref : squad->squad) {
+    if (const PlayerUnit* u = scene_.Get(ref); u && !u->isDead) {
+      view.offsets.push_back(Flat(u->node().Position() - view.from));
+    }
+  }
+  view.curWp = squad->curWp;
+  view.inTheOpen = squad->squadState == UnitState::Moving;
+  view.startLine = squad->startCheckPoint.z;
+  return view;
+}
+
+std::optional<Autoplay::Target> Autoplay::GroundTarget(double now, float ahead) {
+  std::optional<RunView> run = ViewRun();
+  if (!run) return std::nullopt;
+  const Vec3 from = run->from;
   // The runs in the open are the ones that end at a wall's first stop or at the finish.
   std::vector<std::pair<Vec3, Vec3>> runs;
   Vec3 at = from;
-  const WallWayPoint* current = scene_.Get(curWp);
-  if (current && current->index == 0 && inTheOpen) {
+  const WallWayPoint* current = scene_.Get(run->curWp);
+  if (current && current->index == 0 && run->inTheOpen) {
     runs.push_back({at, current->node().Position()});
   }
   if (current) at = current->node().Position();
@@ -332,9 +334,9 @@ std::optional<Autoplay::Target> Autoplay::GroundTarget(double now, float ahead) 
     for (float s = 0.0f; s <= length; s += kSample) {
       if (travelled + s > ahead) return std::nullopt;
       Vec3 p = a + (b - a) * (length > 0.0f ? s / length : 0.0f);
-      for (Vec3 o : offsets) {
+      for (Vec3 o : run->offsets) {
         Vec3 q = p + o;
-        if (q.z <= startLine) continue;
+        if (q.z <= run->startLine) continue;
         if (!Painted(q, now)) return Target{.point = Vec3(q.x, from.y, q.z), .ground = true};
       }
     }
