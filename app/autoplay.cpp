@@ -222,11 +222,17 @@ std::optional<Autoplay::Target> Autoplay::EnemyTarget() {
   return t;
 }
 
+const Node* Autoplay::Runner() {
+  LevelManager* m = Manager();
+  const RouteRunner* runner = scene_.Get(m->ActivePlayer());
+  return runner ? scene_.Get(runner->RunnerNode()) : nullptr;
+}
+
 std::optional<Autoplay::Target> Autoplay::BystanderTarget(float ahead) {
   LevelManager* m = Manager();
-  PlayerSquad* squad = scene_.Get(m->player);
-  if (!squad) return std::nullopt;
-  float z = squad->node().Position().z;
+  const Node* runner = Runner();
+  if (!runner) return std::nullopt;
+  float z = runner->Position().z;
   for (Ref<PlayerUnit> ref : m->levelinfo.units) {
     const PlayerUnit* u = scene_.Get(ref);
     if (!u || u->curState != UnitState::Uncolor) continue;
@@ -239,9 +245,9 @@ std::optional<Autoplay::Target> Autoplay::BystanderTarget(float ahead) {
 
 std::optional<Autoplay::Target> Autoplay::WallTarget(float ahead) {
   LevelManager* m = Manager();
-  PlayerSquad* squad = scene_.Get(m->player);
-  if (!squad) return std::nullopt;
-  float z = squad->node().Position().z;
+  const Node* runner = Runner();
+  if (!runner) return std::nullopt;
+  float z = runner->Position().z;
   for (Ref<Wall> ref : m->levelinfo.walls) {
     const Wall* w = scene_.Get(ref);
     const MeshRenderer* mesh = w ? scene_.Get(w->mr) : nullptr;
@@ -279,23 +285,43 @@ bool Autoplay::Painted(Vec3 p, double now) const {
   return false;
 }
 
-std::optional<Autoplay::Target> Autoplay::GroundTarget(double now, float ahead) {
+std::optional<Autoplay::RunView> Autoplay::ViewRun() {
   LevelManager* m = Manager();
+  RunView view;
+  if (const RunningPlayer* solo = m->SoloRunner()) {
+    // A runner is not hurt by bare ground, but paint under it keeps its indicator off.
+    if (solo->isDead) return std::nullopt;
+    view.from = solo->node().Position();
+    view.offsets.push_back(Vec3(0.0f));
+    view.curWp = solo->curWp;
+    const WallWayPoint* running = scene_.Get(view.curWp);
+    view.inTheOpen = running && running->index == 0 && !solo->isChecking;
+    view.startLine = -1e9f;
+    return view;
+  }
   PlayerSquad* squad = scene_.Get(m->player);
   if (!squad || squad->squad.empty()) return std::nullopt;
-  Vec3 from = squad->node().Position();
-  // Where each member stands relative to the squad's node.
-  std::vector<Vec3> offsets;
+  view.from = squad->node().Position();
   for (Ref<PlayerUnit> ref : squad->squad) {
     if (const PlayerUnit* u = scene_.Get(ref); u && !u->isDead) {
-      offsets.push_back(Flat(u->node().Position() - from));
+      view.offsets.push_back(Flat(u->node().Position() - view.from));
     }
   }
+  view.curWp = squad->curWp;
+  view.inTheOpen = squad->squadState == UnitState::Moving;
+  view.startLine = squad->startCheckPoint.z;
+  return view;
+}
+
+std::optional<Autoplay::Target> Autoplay::GroundTarget(double now, float ahead) {
+  std::optional<RunView> run = ViewRun();
+  if (!run) return std::nullopt;
+  const Vec3 from = run->from;
   // The runs in the open are the ones that end at a wall's first stop or at the finish.
   std::vector<std::pair<Vec3, Vec3>> runs;
   Vec3 at = from;
-  const WallWayPoint* current = scene_.Get(squad->curWp);
-  if (current && current->index == 0 && squad->squadState == UnitState::Moving) {
+  const WallWayPoint* current = scene_.Get(run->curWp);
+  if (current && current->index == 0 && run->inTheOpen) {
     runs.push_back({at, current->node().Position()});
   }
   if (current) at = current->node().Position();
@@ -312,9 +338,9 @@ std::optional<Autoplay::Target> Autoplay::GroundTarget(double now, float ahead) 
     for (float s = 0.0f; s <= length; s += kSample) {
       if (travelled + s > ahead) return std::nullopt;
       Vec3 p = a + (b - a) * (length > 0.0f ? s / length : 0.0f);
-      for (Vec3 o : offsets) {
+      for (Vec3 o : run->offsets) {
         Vec3 q = p + o;
-        if (q.z <= squad->startCheckPoint.z) continue;
+        if (q.z <= run->startLine) continue;
         if (!Painted(q, now)) return Target{.point = Vec3(q.x, from.y, q.z), .ground = true};
       }
     }

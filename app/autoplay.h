@@ -1,7 +1,7 @@
 // The autoplay bot: a player made of code, for headless runs and demos. It reads the scene the
-// way a player reads the screen (where the squad runs, which wall is unpainted, where the
-// ground is bare, who is running for the finish) and answers only through the pointer: a tap
-// to start, drags on the aim pad to move the crosshair, the finger held down to fire, and taps
+// way a player reads the screen (where the squad or the solo runner runs, which wall is unpainted,
+// where the ground is bare, who is running for the finish) and answers only through the pointer: a
+// tap to start, drags on the aim pad to move the crosshair, the finger held down to fire, and taps
 // on the outcome panels' buttons. It never changes the game's state itself.
 #pragma once
 
@@ -36,6 +36,14 @@ class Autoplay final : public PointerSource {
     Vec3 velocity{0.0f};  // of a moving target, to lead it
     bool ground = false;  // a patch of ground: marked as handled once shot at
   };
+  // What the ground check needs of whoever runs the route.
+  struct RunView {
+    Vec3 from{0.0f};            // the node that runs the route
+    std::vector<Vec3> offsets;  // where each character on the run stands relative to it
+    Ref<WallWayPoint> curWp;
+    bool inTheOpen = false;  // running to a wall's first stop or to the finish
+    float startLine = 0.0f;  // ground up to here is safe
+  };
   struct Pending {
     Vec3 point;
     double until;
@@ -51,6 +59,10 @@ class Autoplay final : public PointerSource {
   std::optional<Target> BystanderTarget(float ahead);
   std::optional<Target> WallTarget(float ahead);
   std::optional<Target> GroundTarget(double now, float ahead);
+  // The squad's members or the runner, where they stand; null when nobody can be hurt.
+  std::optional<RunView> ViewRun();
+  // The node that runs the current level's route: the squad's, or a solo level's runner's.
+  const Node* Runner();
   // Stops still to run after the squad's current one, in route order (the finish last).
   std::vector<Ref<WallWayPoint>> RouteAhead();
   // Where the crosshair has to sit for a ball to land on `target`; null when out of reach.

@@ -46,9 +46,9 @@ struct Game {
   }
 };
 
-// The longest ordered level, measured from the moment the bot has started it.
+// The longest ordered level (level08, number 8), measured from the moment the bot has started it.
 void BM_FrameOfALevelInPlay(benchmark::State& state) {
-  Game game(7);
+  Game game(8);
   LevelManager* manager = game.Manager();
   if (!manager) {
     state.SkipWithError("the shipped scene did not load");

@@ -18,6 +18,7 @@
 #include "game/flow/start_zone.h"
 #include "game/squad/player_squad.h"
 #include "game/squad/player_unit.h"
+#include "game/squad/running_player.h"
 #include "game/ui/in_game_panel.h"
 #include "game/ui/start_panel.h"
 #include "game/ui/ui_lose_panel.h"
@@ -41,6 +42,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   // Squad characters.
   registry.Register<PlayerUnit>();
   registry.Register<PlayerSquad>();
+  // The single runner of a solo level.
+  registry.Register<RunningPlayer>();
   // Walls, their stops, the finish and the ground painter.
   registry.Register<Wall>();
   registry.Register<WallWayPoint>();

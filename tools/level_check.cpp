@@ -190,7 +190,9 @@ class Checker {
     }
     CheckWalls(l, file);
     CheckCollected(l, file);
-    if (squad_ && squad_->unitPoses.size() < l.units.size()) {
+    if (!l.runner.IsNull()) {
+      CheckRunner(l, file);
+    } else if (squad_ && squad_->unitPoses.size() < l.units.size()) {
       Problem(at + "units: " + std::to_string(l.units.size()) + " units, but the squad " +
               NodeOf(scene(), squad_) + " has only " + std::to_string(squad_->unitPoses.size()) +
               " slots (PlayerSquad.unitPoses in " + sceneFile_ + ")");
@@ -198,6 +200,22 @@ class Checker {
     if (manager_ && !manager_->infoCollection.contains(l.LevelState)) {
       Problem(at + "LevelState: " + std::string(NameOf(l.LevelState)) +
               " is not in the palette (LevelManager.infoCollection in " + sceneFile_ + ")");
+    }
+  }
+
+  // A solo level: its runner must see the ground, and nobody is there to be joined.
+  void CheckRunner(const Level& l, const std::string& file) {
+    const std::string at = At(&l, file) + "Level.";
+    const RunningPlayer* runner = scene().Get(l.runner);
+    if (!runner) return;  // a reference that did not resolve is reported with the load
+    const std::string runnerAt = At(runner, file) + "RunningPlayer.";
+    if (runner->painter.IsNull()) {
+      Problem(runnerAt + "painter: unset (the scene's ground painter is \"@Painter\")");
+    }
+    if (runner->DangerIndicator.IsNull()) Problem(runnerAt + "DangerIndicator: unset");
+    if (!l.units.empty()) {
+      Problem(at + "units: " + std::to_string(l.units.size()) +
+              " unit(s) on a solo level, which has no squad for them to join");
     }
   }
 

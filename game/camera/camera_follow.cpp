@@ -20,6 +20,10 @@ void CameraFollow::Init(NodeRef target_) {
   if (Node* t = scene().Get(target)) offset = node().Position() - t->Position();
 }
 
+void CameraFollow::Follow(NodeRef target_) {
+  target = target_;
+}
+
 // Until Init, or once the squad's node is gone, the camera stays where it is.
 void CameraFollow::LateUpdate() {
   const Node* t = scene().Get(target);

@@ -15,7 +15,7 @@ void Army::ForEach(Call call) {
   }
 }
 
-void Army::Init(Ref<PlayerSquad> target, const ColorInfo& info, Ref<Finish> finish) {
+void Army::Init(Ref<RouteRunner> target, const ColorInfo& info, Ref<Finish> finish) {
   ForEach([&](Enemy& enemy) { enemy.Init(target, info, finish); });
 }
 

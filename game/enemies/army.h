@@ -16,7 +16,7 @@ class Army : public Component {
 
   void Fields(FieldVisitor& v) override;
 
-  void Init(Ref<PlayerSquad> target, const ColorInfo& info, Ref<Finish> finish);
+  void Init(Ref<RouteRunner> target, const ColorInfo& info, Ref<Finish> finish);
   void SetLookRotation();
   void Reset();
   void StartMoveArmy();

@@ -18,7 +18,7 @@ void ArmyContainer::ForEach(Call call) const {
   }
 }
 
-void ArmyContainer::Init(Ref<PlayerSquad> target_, const ColorInfo& info, Ref<Finish> finish) {
+void ArmyContainer::Init(Ref<RouteRunner> target_, const ColorInfo& info, Ref<Finish> finish) {
   target = target_;
   node().SetActive(false);
   ForEach([&](Army& group) { group.Init(target_, info, finish); });

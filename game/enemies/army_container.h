@@ -14,12 +14,12 @@ class ArmyContainer : public StopArmy {
   INK_COMPONENT(ArmyContainer)
  public:
   std::vector<Ref<Army>> army;
-  Ref<PlayerSquad> target;
+  Ref<RouteRunner> target;
 
   void Fields(FieldVisitor& v) override;
 
   // At every level start, by the owning stop: hides the container and readies its soldiers.
-  void Init(Ref<PlayerSquad> target, const ColorInfo& info, Ref<Finish> finish) override;
+  void Init(Ref<RouteRunner> target, const ColorInfo& info, Ref<Finish> finish) override;
   // The squad has reached the owning stop.
   void StartMove() override;
   void AppearArmy();

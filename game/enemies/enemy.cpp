@@ -31,7 +31,7 @@ void Enemy::Fields(FieldVisitor& v) {
   v("FinishDistance", FinishDistance, FieldRange{0, 1000});
 }
 
-void Enemy::Init(Ref<PlayerSquad> target_, const ColorInfo& info, Ref<Finish> finish_) {
+void Enemy::Init(Ref<RouteRunner> target_, const ColorInfo& info, Ref<Finish> finish_) {
   if (Node* angel = scene().Get(angelForm)) angelStartPose = angel->LocalPosition();
   ResetAngelForm();
   finish = finish_;

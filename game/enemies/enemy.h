@@ -3,6 +3,7 @@
 // dances. Hit by paint it drops as a ragdoll, thrown sideways and up, or sends up an angel.
 #pragma once
 
+#include "game/core/route_runner.h"
 #include "game/core/types.h"
 #include "game/squad/character_base.h"
 #include "platform/nav/nav_agent.h"
@@ -13,7 +14,6 @@
 namespace ink {
 
 class Finish;
-class PlayerSquad;
 
 class Enemy : public CharacterBase {
   INK_COMPONENT(Enemy)
@@ -28,7 +28,7 @@ class Enemy : public CharacterBase {
 
   float speed = 3.2f;  // m/s, handed to the agent at Init
   Ref<NavAgent> agent;
-  Ref<PlayerSquad> target;
+  Ref<RouteRunner> target;
   Ref<ParticleEmitter> angelBlast;
   NodeRef angelForm;  // hidden but while it rises
   Vec3 startPose{0.0f};
@@ -44,7 +44,7 @@ class Enemy : public CharacterBase {
   void Fields(FieldVisitor& v) override;
 
   // At every level start, by its group.
-  void Init(Ref<PlayerSquad> target, const ColorInfo& info, Ref<Finish> finish);
+  void Init(Ref<RouteRunner> target, const ColorInfo& info, Ref<Finish> finish);
   void SetLookRotation();
   void StartMove() override;
   void Reset() override;

@@ -11,12 +11,13 @@ namespace ink {
 void LevelManager::ListenProgression() {
   if (gameOver || !isListening) return;
   Scene& s = scene();
-  PlayerSquad* squad = s.Get(player);
+  const RouteRunner* runner = s.Get(ActivePlayer());
+  const Node* running = runner ? s.Get(runner->RunnerNode()) : nullptr;
   Level* level = s.Get(curLevel);
   Finish* finish = level ? s.Get(level->FinishPoint) : nullptr;
   UiManager* ui = s.Get(uiManager);
-  if (!squad || !finish || !ui || levelDistance <= 0.0f) return;
-  float d = glm::distance(squad->node().Position(), finish->node().Position());
+  if (!running || !finish || !ui || levelDistance <= 0.0f) return;
+  float d = glm::distance(running->Position(), finish->node().Position());
   ui->ListenProgression(1.0f - d / levelDistance);
 }
 
@@ -66,7 +67,7 @@ void LevelManager::AddEnemies(const std::vector<Ref<Enemy>>& enemy) {
 void LevelManager::CheckPlayerState(const ColorInfo& info) {
   Level* level = scene().Get(curLevel);
   if (level && info.color == level->GetCurWallInfo()) {
-    if (PlayerSquad* squad = scene().Get(player)) squad->CheckToRun();
+    if (RouteRunner* runner = scene().Get(ActivePlayer())) runner->CheckToRun();
   } else {
     DetectPlayer();
   }

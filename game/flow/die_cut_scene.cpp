@@ -1,6 +1,6 @@
 #include "game/flow/die_cut_scene.h"
 
-#include "game/squad/player_squad.h"
+#include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
 namespace ink {
@@ -17,17 +17,23 @@ void DieCutScene::Fields(FieldVisitor& v) {
   }
 }
 
+void DieCutScene::Awake() {
+  homePosition_ = node().LocalPosition();
+  homeRotation_ = node().LocalRotation();
+}
+
 void DieCutScene::StartCutscene() {
+  PlaceAtPlayer();
   node().SetActive(true);
   Scene& s = scene();
-  if (PlayerSquad* squad = s.Get(player)) squad->SetDieType(WinType::LoseCutScene);
+  if (RouteRunner* runner = s.Get(player)) runner->SetDieType(WinType::LoseCutScene);
   // A second start replaces the first one's calls, so Reset can always cancel what is pending.
   Tweens::Of(s).Kill(dieTween);
   Tweens::Of(s).Kill(cutSceneTween);
   Ref<DieCutScene> self = Scene::RefTo(*this);
   dieTween = Tweens::Of(s).DelayedCall(timeToDie,
-                                       [&s, squad = player] {
-                                         if (PlayerSquad* p = s.Get(squad)) p->DieAllSquad();
+                                       [&s, runner = player] {
+                                         if (RouteRunner* p = s.Get(runner)) p->DieAllSquad();
                                        },
                                        {.unscaled = true});
   cutSceneTween = Tweens::Of(s).DelayedCall(cutsceneTime,
@@ -43,6 +49,18 @@ void DieCutScene::Reset() {
   dieTween = {};
   cutSceneTween = {};
   node().SetActive(false);
+}
+
+void DieCutScene::PlaceAtPlayer() {
+  const RouteRunner* runner = scene().Get(player);
+  const Node* body = runner ? scene().Get(runner->RunnerNode()) : nullptr;
+  if (!body) return;
+  if (node().Parent() == body->Ref()) {
+    if (node().LocalPosition() != homePosition_) node().SetLocalPosition(homePosition_);
+    if (node().LocalRotation() != homeRotation_) node().SetLocalRotation(homeRotation_);
+    return;
+  }
+  node().SetPositionAndRotation(body->Position(), body->Rotation());
 }
 
 void DieCutScene::Finish() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/squad/player_squad.h"
 #include "game/walls/wall.h"
 #include "platform/scene/scene.h"
 #include "platform/services/log.h"
@@ -26,6 +25,8 @@ void Level::Fields(FieldVisitor& v) {
   v("units", units);
   v("onLevelStartMoveEvents", onLevelStartMoveEvents);
   v("levelEnv", levelEnv);
+  v("runner", runner);
+  v("tutorialText", tutorialText);
 }
 
 LevelInfo Level::Init(const std::vector<int32_t>& randState, const Palette& infoCollection,
@@ -58,17 +59,17 @@ LevelInfo Level::Init(const std::vector<int32_t>& randState, const Palette& info
                          info.onArmyAppear, FinishPoint);
     wall->Init(wallInfo);
   }
-  PlayerSquad* squad = s.Get(info.player);
+  RouteRunner* runner = s.Get(info.player);
   for (size_t i = 0; i < units.size(); ++i) {
     PlayerUnit* unit = s.Get(units[i]);
     if (!unit) continue;
     UnitActionCallback onUnitAction;
     NodeRef slot;
-    if (squad) {
+    if (runner) {
       onUnitAction = [player = info.player, &s](PlayerUnit& u, UnitActionState action) {
-        if (PlayerSquad* p = s.Get(player)) p->UnitActionCallback(u, action);
+        if (RouteRunner* p = s.Get(player)) p->UnitActionCallback(u, action);
       };
-      if (i < squad->unitPoses.size()) slot = squad->unitPoses[i];
+      slot = runner->UnitSlot(i);
     }
     unit->Init(std::move(onUnitAction), slot, levelColor);
   }

@@ -1,5 +1,6 @@
 // The root of a level template: the cover walls in route order, the finish, the ground, the
-// paintable floors and the squad characters placed along the route. Init colours the level,
+// paintable floors and the squad characters placed along the route. A solo level also
+// carries the runner that plays it in place of the squad. Init colours the level,
 // hands every wall its starting colour and binds every character to its squad slot; while the
 // level is played it hands out the route one stop at a time.
 //
@@ -8,12 +9,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/core/session_info.h"
 #include "game/core/types.h"
 #include "game/flow/level_environment.h"
 #include "game/flow/level_info.h"
+#include "game/squad/running_player.h"
 #include "game/walls/finish.h"
 #include "platform/nav/nav_mesh_data.h"
 #include "platform/nav/nav_surface.h"
@@ -47,6 +50,10 @@ class Level : public Component {
   // Each entry is one event list of calls, run in order when the squad starts running.
   std::vector<std::vector<ButtonCall>> onLevelStartMoveEvents;
   Ref<LevelEnvironment> levelEnv;
+  // Set on a solo level: its own runner plays the route, and the squad sits it out.
+  Ref<RunningPlayer> runner;
+  // When set, the main tutorial text of this level in place of the one for its number.
+  std::string tutorialText;
 
   void Fields(FieldVisitor& v) override;
 

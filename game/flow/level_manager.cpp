@@ -23,6 +23,17 @@ std::string LevelName(int32_t count) {
   return std::to_string(count);
 }
 
+// A callback onto one of the manager's operations. It holds the manager by handle: harmless
+// once the scene is torn down.
+template <class Method>
+auto CallOn(Scene& s, Ref<LevelManager> self, Method method) {
+  return [&s, self, method](auto&&... args) {
+    if (LevelManager* m = s.Get(self)) return (m->*method)(std::forward<decltype(args)>(args)...);
+    using R = decltype((std::declval<LevelManager&>().*method)(args...));
+    return R();
+  };
+}
+
 }  // namespace
 
 void LevelManager::Fields(FieldVisitor& v) {
@@ -94,16 +105,10 @@ void LevelManager::Init() {
   if (currentLevelCount < 0) currentLevelCount = 0;
   s.time().SetTargetFrameRate(kTargetFrameRate);
   Ref<LevelManager> self = Scene::RefTo(*this);
-  // Every callback holds the manager by handle: harmless once the scene is torn down.
-  auto call = [&s, self](auto method) {
-    return [&s, self, method](auto&&... args) {
-      if (LevelManager* m = s.Get(self)) return (m->*method)(std::forward<decltype(args)>(args)...);
-      using R = decltype((std::declval<LevelManager&>().*method)(args...));
-      return R();
-    };
-  };
+  auto call = [&s, self](auto method) { return CallOn(s, self, method); };
   PlayerSquad* squad = s.Get(player);
   if (CameraFollow* follow = s.Get(cam)) follow->Init(squad ? squad->node().Ref() : NodeRef{});
+  if (DieCutScene* cut = s.Get(dieCutScene)) cutScenePlayer_ = cut->player;
   if (UiManager* ui = s.Get(uiManager)) ui->Init(call(&LevelManager::StartMove));
   Physics::Of(s).SetLayerCollision(kBallLayer, kCharacterLayer, false);
   activeEnemies.clear();
@@ -169,7 +174,7 @@ void LevelManager::StartNewLevel() {
     if (ColorState(c) != curState.color) randState.push_back(c);
   }
   Ref<LevelManager> self = Scene::RefTo(*this);
-  SessionInfo info({}, {}, player,
+  SessionInfo info({}, {}, ActivePlayer(),
                    [&s, self](const std::vector<Ref<Enemy>>& enemies) {
                      if (LevelManager* m = s.Get(self)) m->AddEnemies(enemies);
                    },
@@ -184,16 +189,57 @@ void LevelManager::StartNewLevel() {
   }
   if (CannonController* cannon = s.Get(cannonController)) cannon->InitLevel(curState);
   if (BallPainter* p = s.Get(painter)) p->InitOnLevel(curState, level->inkFloors);
-  if (PlayerSquad* squad = s.Get(player)) {
-    squad->InitOnLevel(level->playerStartPose, curState, levelinfo.units);
-  }
+  InitPlayerOnLevel(*level);
   levelDistance = level->GetLevelDistance();
   gameOver = false;
   if (UiManager* ui = s.Get(uiManager)) ui->OnLevelLoad(currentLevelCount);
+  ShowLevelTutorial();
   loadedFrame_ = s.time().FrameCount();
   s.events().Emit("level_loaded", {{"level", int64_t(currentLevelCount)},
                                    {"template", curTemplate_ ? curTemplate_->Name() : ""},
-                                   {"color", std::string(NameOf(curState.color))}});
+                                   {"color", std::string(NameOf(curState.color))},
+                                   {"mode", std::string(SoloRunner() ? "solo" : "squad")}});
+}
+
+void LevelManager::InitPlayerOnLevel(Level& level) {
+  Scene& s = scene();
+  PlayerSquad* squad = s.Get(player);
+  RunningPlayer* runner = s.Get(level.runner);
+  if (squad) {
+    // On a solo level the squad takes no characters: it only lets the last level's go.
+    squad->InitOnLevel(level.playerStartPose, curState,
+                       runner ? std::vector<Ref<PlayerUnit>>{} : levelinfo.units);
+  }
+  if (runner) {
+    // A runner comes with its level, so each one is new here.
+    Ref<LevelManager> self = Scene::RefTo(*this);
+    auto call = [&s, self](auto method) { return CallOn(s, self, method); };
+    runner->Init(call(&LevelManager::onLevelComplete), call(&LevelManager::CheckPlayerState),
+                 call(&LevelManager::GetNextWallWaypoint), call(&LevelManager::DetectPlayer));
+    runner->OnLevelInit(level.playerStartPose, curState);
+  }
+  const Ref<RouteRunner> active = ActivePlayer();
+  if (CameraFollow* follow = s.Get(cam)) {
+    const RouteRunner* r = s.Get(active);
+    follow->Follow(r ? r->RunnerNode() : NodeRef{});
+  }
+  if (DieCutScene* cut = s.Get(dieCutScene)) cut->player = runner ? active : cutScenePlayer_;
+}
+
+void LevelManager::ShowLevelTutorial() {
+  Level* level = scene().Get(curLevel);
+  if (!level || level->tutorialText.empty()) return;
+  if (UiManager* ui = scene().Get(uiManager)) ui->ShowMainText(level->tutorialText);
+}
+
+RunningPlayer* LevelManager::SoloRunner() const {
+  const Level* level = scene().Get(curLevel);
+  return level ? scene().Get(level->runner) : nullptr;
+}
+
+Ref<RouteRunner> LevelManager::ActivePlayer() const {
+  if (RunningPlayer* runner = SoloRunner()) return Scene::RefTo(*runner);
+  return player;
 }
 
 void LevelManager::SelectLevel() {
@@ -285,6 +331,7 @@ void LevelManager::RestartLevel() {
   if (Level* level = scene().Get(curLevel)) level->Reset();
   Reset();
   if (UiManager* ui = scene().Get(uiManager)) ui->OnLevelLoad(currentLevelCount);
+  ShowLevelTutorial();
   loadedFrame_ = scene().time().FrameCount();
   scene().events().Emit("level_restarted", {{"level", int64_t(currentLevelCount)}});
 }
@@ -292,6 +339,11 @@ void LevelManager::RestartLevel() {
 void LevelManager::Reset() {
   Scene& s = scene();
   if (PlayerSquad* squad = s.Get(player)) squad->Reset();
+  if (RunningPlayer* runner = SoloRunner()) {
+    // The runner's own Reset leaves its listening alone; a new attempt starts from still.
+    runner->isListening = false;
+    runner->Reset();
+  }
   isListening = false;
   gameOver = false;
   if (BallPainter* p = s.Get(painter)) p->Reset();
@@ -305,7 +357,13 @@ void LevelManager::StartMove() {
   isListening = true;
   scene().events().Emit("level_started", {{"level", int64_t(currentLevelCount)}});
   if (CannonController* cannon = scene().Get(cannonController)) cannon->StartMove();
-  if (PlayerSquad* squad = scene().Get(player)) squad->StartMove();
+  if (RunningPlayer* runner = SoloRunner()) {
+    // The runner has no start-of-run report: its run starts here, once.
+    OnPlayerStartMove();
+    runner->StartMove();
+  } else if (PlayerSquad* squad = scene().Get(player)) {
+    squad->StartMove();
+  }
 }
 
 void LevelManager::OnPlayerStartMove() {
@@ -327,6 +385,7 @@ void LevelManager::onLevelComplete(WinType wintype) {
   gameOver = true;
   if (CannonController* cannon = s.Get(cannonController)) cannon->isListening = false;
   if (PlayerSquad* squad = s.Get(player)) squad->isListening = false;
+  if (RunningPlayer* runner = SoloRunner()) runner->isListening = false;
   s.events().Emit("outcome", {{"outcome", std::string(NameOf(wintype))},
                               {"level", int64_t(currentLevelCount)}});
   if (UiManager* ui = s.Get(uiManager)) ui->ShowComplete(wintype);

@@ -3,7 +3,8 @@
 // wires every subsystem to the others through callbacks, starts the level on the first tap,
 // takes the level's first outcome to the UI and moves on or replays. Its per-frame step also
 // runs the battle watch (battle_watch.cpp): the progress bar, and paint balls against enemies
-// and bystanders.
+// and bystanders. A level whose template carries a runner (Level.runner) is a solo level: the
+// runner plays its route with the squad's callbacks, and the squad sits it out.
 #pragma once
 
 #include <memory>
@@ -91,6 +92,10 @@ class LevelManager : public Component {
 
   // The template the current level was built from; null before the first level.
   const Template* CurrentTemplate() const { return curTemplate_.get(); }
+  // The current level's runner when it is a solo level, else null.
+  RunningPlayer* SoloRunner() const;
+  // Who runs the current level's route: its runner on a solo level, else the squad.
+  Ref<RouteRunner> ActivePlayer() const;
 
  protected:
   // The start-up step: services, the debug picker, Init and the first level.
@@ -101,6 +106,12 @@ class LevelManager : public Component {
   void SkipDamagedLevels();
   Asset<Template> DrawRandomTemplate();
   Ref<Level> Build(const Asset<Template>& tmpl);
+  // The squad or the level's runner takes the level, and the camera and the cut-scene follow.
+  void InitPlayerOnLevel(Level& level);
+  // The level's own tutorial line, over the numbered one.
+  void ShowLevelTutorial();
+
+  Ref<RouteRunner> cutScenePlayer_;  // the cut-scene's own player, as the scene set it
 
   Asset<Template> curTemplate_;
   long loadedFrame_ = -1;              // the frame the current level was loaded or restarted in

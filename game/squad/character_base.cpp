@@ -1,5 +1,6 @@
 #include "game/squad/character_base.h"
 
+#include "platform/anim/skeleton_pose.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -35,6 +36,33 @@ void CharacterBase::Die(Vec3 /*direction*/) {
 
 RigidBody* CharacterBase::Pelvis() const {
   return scene().Get(rb);
+}
+
+void CharacterBase::RecordBones(std::vector<NodeRef>& bones, std::vector<Quat>& rotations,
+                                std::vector<Vec3>& positions) const {
+  // The ragdoll root waits inactive while the character is alive, and a restart must undo
+  // what the ragdoll did to all of it.
+  SkeletonPose pose;
+  pose.Record(scene(), mainBone);
+  bones.clear();
+  rotations.clear();
+  positions.clear();
+  for (const SkeletonPose::Bone& bone : pose.Bones()) {
+    bones.push_back(bone.node);
+    rotations.push_back(bone.rotation);
+    positions.push_back(bone.position);
+  }
+}
+
+void CharacterBase::RestoreBones(const std::vector<NodeRef>& bones,
+                                 const std::vector<Quat>& rotations,
+                                 const std::vector<Vec3>& positions) const {
+  for (size_t i = 0; i < bones.size() && i < rotations.size() && i < positions.size(); ++i) {
+    Node* bone = scene().Get(bones[i]);
+    if (!bone) continue;
+    bone->SetLocalPosition(positions[i]);
+    bone->SetLocalRotation(rotations[i]);
+  }
 }
 
 void CharacterBase::Play(std::string_view state) {

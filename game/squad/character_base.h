@@ -3,6 +3,8 @@
 // physics-driven (dead): dying turns the animator off and the ragdoll root on.
 #pragma once
 
+#include <vector>
+
 #include "platform/anim/animator.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/component.h"
@@ -30,6 +32,12 @@ class CharacterBase : public Component {
  protected:
   void Play(std::string_view state);
   RigidBody* Pelvis() const;
+  // Every node of the ragdoll under mainBone, the inactive ones included, each before its
+  // children, with its local rotation and position: what a restart puts back.
+  void RecordBones(std::vector<NodeRef>& bones, std::vector<Quat>& rotations,
+                   std::vector<Vec3>& positions) const;
+  void RestoreBones(const std::vector<NodeRef>& bones, const std::vector<Quat>& rotations,
+                    const std::vector<Vec3>& positions) const;
 };
 
 }  // namespace ink

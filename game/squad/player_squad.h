@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "game/core/route_runner.h"
 #include "game/core/types.h"
 #include "game/squad/player_unit.h"
 #include "game/walls/ball_painter.h"
@@ -19,7 +20,7 @@
 
 namespace ink {
 
-class PlayerSquad : public Component {
+class PlayerSquad : public Component, public RouteRunner {
   INK_COMPONENT(PlayerSquad)
  public:
   // The squad runs at this world height whatever the heights of the stops.
@@ -64,12 +65,17 @@ class PlayerSquad : public Component {
   void Reset();
   void StartMove();
   // Runs on after the current stop's delay.
-  void CheckToRun();
-  void SetDieType(WinType winType);
+  void CheckToRun() override;
+  void SetDieType(WinType winType) override;
   // The blast, then every member dies pushed upwards.
-  void DieAllSquad();
+  void DieAllSquad() override;
   // The handler every unit of a level reports to.
-  void UnitActionCallback(PlayerUnit& unit, UnitActionState actionState);
+  void UnitActionCallback(PlayerUnit& unit, UnitActionState actionState) override;
+  NodeRef RunnerNode() const override { return NodeHandle(); }
+  // Slot `index` of unitPoses.
+  NodeRef UnitSlot(size_t index) const override {
+    return index < unitPoses.size() ? unitPoses[index] : NodeRef{};
+  }
 
   void ResetSquad();
   void StartRunPlayer();

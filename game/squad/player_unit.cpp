@@ -3,7 +3,6 @@
 #include <glm/geometric.hpp>
 
 #include "game/core/color_wear.h"
-#include "platform/anim/skeleton_pose.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -218,27 +217,11 @@ void PlayerUnit::Die(Vec3 direction) {
 }
 
 void PlayerUnit::InitBones() {
-  // Every bone, the inactive ones included: the ragdoll root waits inactive while the unit
-  // is alive, and a restart must undo what the ragdoll did to all of it.
-  SkeletonPose pose;
-  pose.Record(scene(), mainBone);
-  bones.clear();
-  bonesRotations.clear();
-  bonesTransforms.clear();
-  for (const SkeletonPose::Bone& bone : pose.Bones()) {
-    bones.push_back(bone.node);
-    bonesRotations.push_back(bone.rotation);
-    bonesTransforms.push_back(bone.position);
-  }
+  RecordBones(bones, bonesRotations, bonesTransforms);
 }
 
 void PlayerUnit::ResetBones() {
-  for (size_t i = 0; i < bones.size(); ++i) {
-    Node* bone = scene().Get(bones[i]);
-    if (!bone) continue;
-    bone->SetLocalPosition(bonesTransforms[i]);
-    bone->SetLocalRotation(bonesRotations[i]);
-  }
+  RestoreBones(bones, bonesRotations, bonesTransforms);
 }
 
 void PlayerUnit::SetBodyMaterial(const Asset<Material>& material) {

@@ -30,6 +30,10 @@ void StartPanel::ShowTutorial(TutorialType type, int32_t lvlCount) {
   }
 }
 
+void StartPanel::ShowMainText(const std::string& text) {
+  if (Label* label = scene().Get(mainText)) label->SetText(text);
+}
+
 void StartPanel::Reset() {
   Tweens::Of(scene()).Kill(tutorTween);
   SetExtraShown(false);

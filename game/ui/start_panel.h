@@ -31,6 +31,8 @@ class StartPanel : public Component {
   // MainText sets the main text (its visibility is the scene's); ExtraText shows the level's
   // extra text and (re)starts its hide, or hides it when the level has none.
   void ShowTutorial(TutorialType type, int32_t lvlCount);
+  // A level's own main text, in place of the one for its number.
+  void ShowMainText(const std::string& text);
   // Extra text hidden, with no hide pending.
   void Reset();
 

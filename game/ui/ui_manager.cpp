@@ -114,6 +114,10 @@ void UiManager::ShowTutorial(TutorialType type, int32_t lvlCount) {
   if (StartPanel* tutorial = scene().Get(startPanel)) tutorial->ShowTutorial(type, lvlCount);
 }
 
+void UiManager::ShowMainText(const std::string& text) {
+  if (StartPanel* tutorial = scene().Get(startPanel)) tutorial->ShowMainText(text);
+}
+
 void UiManager::ListenProgression(float val) {
   if (InGamePanel* panel = scene().Get(inGamePanel)) panel->SetFillSlider(val);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/core/types.h"
@@ -55,6 +56,8 @@ class UiManager : public Component {
   void OnLevelStart();
   void ShowComplete(WinType winType);
   void ShowTutorial(TutorialType type, int32_t lvlCount);
+  // A level's own main tutorial text, over the one OnLevelLoad set.
+  void ShowMainText(const std::string& text);
   void ListenProgression(float val);
 
  private:

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/core/route_runner.h"
 #include "game/core/types.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handles.h"
@@ -14,7 +15,6 @@ namespace ink {
 
 class Enemy;
 class Finish;
-class PlayerSquad;
 
 class StopArmy : public Component {
  public:
@@ -24,7 +24,7 @@ class StopArmy : public Component {
 
   // At every level start, by the owning stop: the squad to chase, the level colour and the
   // finish to run for.
-  virtual void Init(Ref<PlayerSquad> target, const ColorInfo& info, Ref<Finish> finish) = 0;
+  virtual void Init(Ref<RouteRunner> target, const ColorInfo& info, Ref<Finish> finish) = 0;
   // The squad has reached the owning stop.
   virtual void StartMove() = 0;
   // Every soldier of every group, in order, the dead included.

@@ -81,9 +81,14 @@ class Scene {
   size_t NodeCount() const { return nodeCount_; }
 
   // --- components ---
+  // T may also be an interface a component implements beside Component.
   template <class T>
   T* Get(Ref<T> ref) const {
-    return static_cast<T*>(GetComponent(ref.Untyped()));
+    if constexpr (std::is_base_of_v<Component, T>) {
+      return static_cast<T*>(GetComponent(ref.Untyped()));
+    } else {
+      return dynamic_cast<T*>(GetComponent(ref.Untyped()));
+    }
   }
   Component* GetComponent(ComponentRef ref) const;
   template <class T>

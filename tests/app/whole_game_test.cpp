@@ -22,8 +22,12 @@ using test::RunGame;
 using test::TempDir;
 using test::WriteText;
 
-constexpr int kOrderedLevels = 8;
-constexpr int kRandomLevels = 3;
+// The ordered levels as shipped; the solo level comes once the squad's basics are taught.
+const char* const kOrdered[] = {"levels/level01", "levels/level02", "levels/level03",
+                                "levels/level04", "levels/solo01",  "levels/level05",
+                                "levels/level06", "levels/level07", "levels/level08"};
+constexpr int kOrderedLevels = int(std::size(kOrdered));
+constexpr int kRandomLevels = 4;
 
 std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace,
                                    const std::string& name) {
@@ -62,10 +66,10 @@ TEST(WholeGame, TheBotWinsEveryShippedLevelInOrder) {
     EXPECT_EQ(outcomes[i]["outcome"], "Win") << outcomes[i];
     EXPECT_EQ(outcomes[i]["level"], int(i)) << "one attempt a level, in order";
     std::string played = loads[i]["template"];
+    // Only the solo levels are played by the single runner.
+    EXPECT_EQ(loads[i]["mode"], played.starts_with("levels/solo") ? "solo" : "squad") << played;
     if (i < size_t(kOrderedLevels)) {
-      char expected[32];
-      std::snprintf(expected, sizeof expected, "levels/level%02zu", i + 1);
-      EXPECT_EQ(played, expected);
+      EXPECT_EQ(played, kOrdered[i]);
     } else {
       randomTemplates.insert(played);
       EXPECT_NE(played, loads[i - 1]["template"]) << "two random levels in a row differ";

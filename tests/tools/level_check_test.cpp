@@ -120,6 +120,26 @@ TEST_F(LevelCheck, ReportsEachFaultByFileNodeAndField) {
        },
        [](Json& s) { (*ComponentIn(s, "PlayerSquad"))["unitPoses"] = {"#slot0"}; },
        {at + "units: 2 units, but the squad \"Main/Game/Squad\" has only 1 slots"}},
+      {"a solo level with a squad character and a runner blind to the ground",
+       [](Json& l) {
+         l["children"].push_back(Json::parse(R"({"name": "Runner", "id": "runner",
+             "instance": "asset:prefabs/runner"})"));
+         LevelOf(l)["runner"] = "#runner";
+       },
+       {},
+       {"levels/tiny.json: node \"Tiny/Runner\": RunningPlayer.painter: unset",
+        at + "units: 1 unit(s) on a solo level"}},
+      {"a solo level fit to play",
+       [](Json& l) {
+         l["children"].push_back(Json::parse(R"({"name": "Runner", "id": "runner",
+             "instance": "asset:prefabs/runner",
+             "overrides": {"RunningPlayer": {"painter": "@Painter"}}})"));
+         l["children"].erase(4);  // the squad's member
+         LevelOf(l)["units"] = Json::array();
+         LevelOf(l)["runner"] = "#runner";
+       },
+       {},
+       {}},
       {"palette missing a colour",
        {},
        [](Json& s) { PaletteOf(s).erase("PINK"); },
@@ -163,7 +183,7 @@ TEST_F(LevelCheck, ReportsEachFaultByFileNodeAndField) {
        [](Json& s) {
          (*ComponentIn(s, "LevelManager"))["randLevels"].push_back("asset:levels/gone");
        },
-       {"LevelManager.randLevels[3]: asset:levels/gone is damaged ("}},
+       {"LevelManager.randLevels[4]: asset:levels/gone is damaged ("}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
