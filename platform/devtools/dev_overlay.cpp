@@ -64,13 +64,16 @@ Result<void> DevOverlay::Init() {
 }
 
 bool DevOverlay::HandleEvent(const SDL_Event& event) {
+  if (!context_) return false;
+  ImGui::SetCurrentContext(context_);
+  // A backquote typed into one of the overlay's text fields is text, not the toggle.
+  const bool typing = visible_ && ImGui::GetIO().WantTextInput;
   if (event.type == SDL_KEYDOWN && !event.key.repeat &&
-      (event.key.keysym.sym == SDLK_F1 || event.key.keysym.sym == SDLK_BACKQUOTE)) {
+      (event.key.keysym.sym == SDLK_F1 || (event.key.keysym.sym == SDLK_BACKQUOTE && !typing))) {
     visible_ = !visible_;
     return true;
   }
-  if (!visible_ || !context_) return false;
-  ImGui::SetCurrentContext(context_);
+  if (!visible_) return false;
   ImGui_ImplSDL2_ProcessEvent(&event);
   const ImGuiIO& io = ImGui::GetIO();
   switch (event.type) {

@@ -75,7 +75,8 @@ class DevOverlay final : public SceneModule {
   // step it is asked for is one tick.
   bool Paused() const { return paused_; }
   bool TakeStep();
-  // Runs the controls pressed since the last call (restart, level, bot); between frames.
+  // Runs the controls pressed since the last call (restart, level, bot, switching a node or
+  // a component on or off); between frames.
   void RunRequests();
 
   void BeginFrame() override;

@@ -39,7 +39,7 @@ void DrawNavMesh(WorldDraw& draw) {
     std::vector<Vec3> lifted(polygon);
     for (Vec3& p : lifted) p += lift;
     draw.Fill(lifted, {0.15f, 0.55f, 1.0f, 0.22f});
-    draw.Polyline(lifted, {0.35f, 0.75f, 1.0f, 0.8f}, true);
+    draw.Polyline(lifted, {0.45f, 0.85f, 1.0f, 0.95f}, true, 1.5f);
   }
 }
 

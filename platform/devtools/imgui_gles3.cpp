@@ -150,7 +150,9 @@ Result<void> ImGuiGles3::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   glBindTexture(GL_TEXTURE_2D, GLuint(previous));
-  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(uintptr_t(font_)));
+  // ImGui keeps a texture as a pointer-sized id; a GL name fits in one.
+  io.Fonts->SetTexID(
+      reinterpret_cast<ImTextureID>(uintptr_t(font_)));  // NOLINT(performance-no-int-to-ptr)
   // Vertex offsets are applied by moving the attribute pointers, so lists past 64K vertices
   // draw with 16-bit indices.
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
@@ -194,7 +196,7 @@ void ImGuiGles3::Draw(const ImDrawData& data, int framebufferWidth, int framebuf
     const ImDrawList& list = *data.CmdLists[n];
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.VtxBuffer.Size) * stride, list.VtxBuffer.Data,
                  GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.IdxBuffer.Size) * sizeof(ImDrawIdx),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.IdxBuffer.Size * sizeof(ImDrawIdx)),
                  list.IdxBuffer.Data, GL_STREAM_DRAW);
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback || cmd.ElemCount == 0) continue;

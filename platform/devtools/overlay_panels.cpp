@@ -45,15 +45,24 @@ DrawCounts LastDrawCounts(const Graphics& graphics) {
 }
 
 void OverlayPanels::Draw() {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(6, 6), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(330, 0), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(330, 0), ImVec2(display.x - 12, display.y - 12));
   ImGui::SetNextWindowBgAlpha(0.8f);
-  if (ImGui::Begin("Inkcover developer overlay")) {
+  if (ImGui::Begin("Inkcover developer overlay", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
     if (ImGui::CollapsingHeader("Frame", ImGuiTreeNodeFlags_DefaultOpen)) FrameGraph();
     if (ImGui::CollapsingHeader("Run", ImGuiTreeNodeFlags_DefaultOpen)) Controls();
     if (ImGui::CollapsingHeader("Views", ImGuiTreeNodeFlags_DefaultOpen)) ViewToggles();
-    if (ImGui::CollapsingHeader("Scene")) SceneTree();
   }
+  ImGui::End();
+  // The tree has a window of its own, held to the bottom left corner, folded until asked for.
+  const float height = std::min(440.0f, display.y * 0.5f);
+  ImGui::SetNextWindowPos(ImVec2(6, display.y - 6), ImGuiCond_Always, ImVec2(0, 1));
+  ImGui::SetNextWindowSize(ImVec2(std::min(420.0f, display.x - 12), height),
+                           ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  if (ImGui::Begin("Scene")) SceneTree();
   ImGui::End();
 }
 
@@ -138,12 +147,10 @@ void OverlayPanels::ViewToggles() {
 }
 
 void OverlayPanels::SceneTree() {
-  ImGui::Text("%zu nodes", o_.scene_.NodeCount());
-  ImGui::BeginChild("tree", ImVec2(0, 320), true);
+  ImGui::Text("%zu nodes; fields edit in place, as declared", o_.scene_.NodeCount());
   for (NodeRef root : o_.scene_.Roots()) {
     if (Node* node = o_.scene_.Get(root)) NodeTree(*node);
   }
-  ImGui::EndChild();
 }
 
 void OverlayPanels::NodeTree(Node& node) {
@@ -164,8 +171,15 @@ void OverlayPanels::NodeTree(Node& node) {
 }
 
 void OverlayPanels::NodeDetails(Node& node) {
+  // Switching runs the components' callbacks, so it waits for the frame's end like the other
+  // controls; the node is held by handle in case it goes first.
+  Scene& scene = o_.scene_;
   bool active = node.ActiveSelf();
-  if (ImGui::Checkbox("active", &active)) node.SetActive(active);
+  if (ImGui::Checkbox("active", &active)) {
+    o_.requests_.push_back([&scene, ref = node.Ref(), active] {
+      if (Node* n = scene.Get(ref)) n->SetActive(active);
+    });
+  }
   Vec3 position = node.LocalPosition();
   if (ImGui::DragFloat3("position", &position.x, 0.05f)) node.SetLocalPosition(position);
   Vec3 scale = node.LocalScale();
@@ -175,9 +189,19 @@ void OverlayPanels::NodeDetails(Node& node) {
     Component& c = *node.Components()[i];
     ImGui::PushID(int(i));
     std::string type(c.TypeName());
-    if (ImGui::TreeNode("component", "%s%s", type.c_str(), c.Enabled() ? "" : " (disabled)")) {
+    // Components in their own colour, apart from the child nodes listed after them.
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          c.Enabled() ? IM_COL32(130, 200, 255, 255) : IM_COL32(90, 120, 150, 255));
+    bool open =
+        ImGui::TreeNode("component", "%s%s", type.c_str(), c.Enabled() ? "" : " (disabled)");
+    ImGui::PopStyleColor();
+    if (open) {
       bool enabled = c.Enabled();
-      if (ImGui::Checkbox("enabled", &enabled)) c.SetEnabled(enabled);
+      if (ImGui::Checkbox("enabled", &enabled)) {
+        o_.requests_.push_back([&scene, ref = c.Handle(), enabled] {
+          if (Component* live = scene.GetComponent(ref)) live->SetEnabled(enabled);
+        });
+      }
       EditFields(c, widgets, o_.hooks_.assets);
       ImGui::TreePop();
     }

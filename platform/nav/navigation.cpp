@@ -411,7 +411,7 @@ std::vector<Vec3> Navigation::DebugAgentPath(const NavAgent& agent) const {
   const dtCrowdAgent* a = detour_->crowd->getAgent(agent.crowdIndex_);
   if (!a || !a->active || a->state != DT_CROWDAGENT_STATE_WALKING) return path;
   path.push_back(ToVec3(a->npos));
-  for (int i = 0; i < a->ncorners; ++i) path.push_back(ToVec3(&a->cornerVerts[i * 3]));
+  for (int i = 0; i < a->ncorners; ++i) path.push_back(ToVec3(&a->cornerVerts[size_t(i) * 3]));
   if (a->targetState == DT_CROWDAGENT_TARGET_VALID) path.push_back(ToVec3(a->targetPos));
   return path;
 }
