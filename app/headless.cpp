@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/dev_overlay_setup.h"
 #include "app/screenshot.h"
 #include "app/session.h"
+#include "platform/devtools/dev_overlay.h"
 #include "platform/render/graphics.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/scene/scene.h"
@@ -102,6 +104,15 @@ int RunHeadless(const Options& options) {
       return 1;
     }
     graphics = attached.Value();
+    // Only a run that renders can show the overlay: without a screenshot there is none.
+    if (options.overlay) {
+      Result<DevOverlay*> overlay = AttachDevOverlay(*session, *graphics, nullptr);
+      if (!overlay) {
+        std::fprintf(stderr, "inkcover: cannot draw the overlay: %s\n", overlay.Error().c_str());
+        return 1;
+      }
+      overlay.Value()->SetVisible(true);
+    }
   }
 
   auto started = std::chrono::steady_clock::now();

@@ -163,6 +163,9 @@ void Declare(CLI::App& app, Options& o) {
   AddRunShape(app, o);
   AddGameInputs(app, o);
   AddOutputs(app, o);
+  app.add_flag("--overlay", o.overlay,
+               "show the developer overlay from the start, in the window\nor on screenshots (F1 "
+               "or ` toggles it in a window)");
   app.add_flag("--help,-h", o.help, "show this text");
 }
 

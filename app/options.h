@@ -42,6 +42,7 @@ struct Options {
   bool botIgnoresEnemies = false;  // the bot leaves the enemies alone (a way to lose)
   std::vector<SceneDumpRequest> dumps;
   std::vector<ScreenshotRequest> screenshots;
+  bool overlay = false;  // the developer overlay shown from the start (in a window or screenshot)
 };
 
 // Parses argv[1..]; a failure is a usage error, its message one line naming the option.

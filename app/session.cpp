@@ -160,6 +160,21 @@ bool Session::SetPointerSource() {
   return true;
 }
 
+void Session::SetBot(bool on) {
+  if (on == (bot_ != nullptr)) return;
+  Input& input = Input::Of(scene_);
+  if (!on) {
+    input.SetSource(nullptr);
+    bot_ = nullptr;
+    input.Push({.phase = PointerPhase::Up, .position = input.Position()});
+    return;
+  }
+  auto bot = std::make_unique<Autoplay>(
+      scene_, Autoplay::Options{.shootEnemies = !options_.botIgnoresEnemies});
+  bot_ = bot.get();
+  input.SetSource(std::move(bot));
+}
+
 bool Session::WriteDumps(long frame) const {
   for (const SceneDumpRequest& dump : options_.dumps) {
     if (dump.frame != frame) continue;

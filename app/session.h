@@ -30,6 +30,10 @@ class Session {
   const LevelSummary& summary() const { return summary_; }
   // Writes the dumps asked for at this frame; false when one cannot be written.
   bool WriteDumps(long frame) const;
+  // On: a fresh bot takes the pointer; off: the pointer is the player's again (a press the
+  // bot was holding is lifted).
+  void SetBot(bool on);
+  const Content& content() const { return *content_; }
 
  private:
   Session(const Options& options, std::string dataDir);

@@ -9,7 +9,9 @@
 #include <memory>
 #include <random>
 
+#include "app/dev_overlay_setup.h"
 #include "app/session.h"
+#include "platform/devtools/dev_overlay.h"
 #include "platform/input/sdl_pointer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/screen.h"
@@ -81,8 +83,9 @@ struct Window {
 
 class Loop {
  public:
-  Loop(const Options& options, SDL_Window* window, Session& session, Lifecycle& life)
-      : options_(options), window_(window), session_(session), life_(life) {}
+  Loop(const Options& options, SDL_Window* window, Session& session, Lifecycle& life,
+       DevOverlay* overlay)
+      : options_(options), window_(window), session_(session), life_(life), overlay_(overlay) {}
 
   int Run();
 
@@ -93,6 +96,8 @@ class Loop {
   void SyncScreenSize();
   bool Paused() const { return !focused_ || minimized_ || life_.background; }
   void WaitForTargetFrameRate(uint64_t frameStart) const;
+  // The overlay's pause: true when this frame is only drawn, not played.
+  bool HeldByOverlay();
 
   const Options& options_;
   SDL_Window* window_;
@@ -102,6 +107,7 @@ class Loop {
   bool focused_ = true;  // until told otherwise: some window managers never say
   bool minimized_ = false;
   SdlPointer pointer_;
+  DevOverlay* overlay_;  // null when it could not be made
 };
 
 void Loop::HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -143,6 +149,7 @@ void Loop::HandleEvents() {
   for (bool have = waited || SDL_PollEvent(&event); have; have = SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) quit_ = true;
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
+    if (overlay_ && overlay_->HandleEvent(event)) continue;  // the overlay's click or key
     // Touch positions come as fractions of the window, so against the drawable size they
     // land on the right pixel on high-DPI screens too.
     pointer_.Feed(event, session_.scene());
@@ -163,6 +170,12 @@ void Loop::WaitForTargetFrameRate(uint64_t frameStart) const {
   }
 }
 
+bool Loop::HeldByOverlay() {
+  if (!overlay_) return false;
+  overlay_->RunRequests();
+  return overlay_->Paused() && !overlay_->TakeStep();
+}
+
 int Loop::Run() {
   Scene& scene = session_.scene();
   SyncScreenSize();
@@ -180,6 +193,14 @@ int Loop::Run() {
     }
     double seconds = std::min(double(now - last) / double(frequency), kMaxFrameSeconds);
     last = now;
+    if (HeldByOverlay()) {
+      if (Graphics* graphics = Graphics::Find(scene)) graphics->Render();
+      SDL_GL_SwapWindow(window_);
+      WaitForTargetFrameRate(now);
+      continue;
+    }
+    // A single step of the paused game is one frame at the target rate.
+    if (overlay_ && overlay_->Paused()) seconds = 1.0 / kUnsetFrameRate;
     scene.Tick(float(seconds));
     SDL_GL_SwapWindow(window_);
     ++frame;
@@ -226,9 +247,19 @@ int RunWindowed(const Options& given) {
     std::fprintf(stderr, "inkcover: cannot draw: %s\n", attached.Error().c_str());
     return 1;
   }
+  // Made hidden in every window, so that a key can bring it up; a game without it still runs.
+  DevOverlay* overlay = nullptr;
+  if (Result<DevOverlay*> made =
+          AttachDevOverlay(*session, *Graphics::Find(session->scene()), w.window);
+      made) {
+    overlay = made.Value();
+    overlay->SetVisible(options.overlay);
+  } else {
+    std::fprintf(stderr, "inkcover: no developer overlay: %s\n", made.Error().c_str());
+  }
   Lifecycle life;
   SDL_SetEventFilter(FilterAppEvents, &life);
-  int code = Loop(options, w.window, *session, life).Run();
+  int code = Loop(options, w.window, *session, life, overlay).Run();
   SDL_SetEventFilter(nullptr, nullptr);
   return code;
 }

@@ -40,7 +40,8 @@ void BM_TickLiveComponents(benchmark::State& state) {
   benchmark::DoNotOptimize(counters.front()->updates);
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_TickLiveComponents)->Arg(10000);
+// With one component it is the frame's own cost: the phases, their clock reads, the walks.
+BENCHMARK(BM_TickLiveComponents)->Arg(1)->Arg(10000);
 
 // A chain of `depth` nodes; the root moves, then the leaf's world position is read.
 void BM_WorldPositionAfterMovingTheRoot(benchmark::State& state) {

@@ -8,6 +8,8 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(CLI11 2 CONFIG REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+# Dear ImGui and its SDL2 backend, for the developer overlay (platform/devtools).
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 
 find_path(TWEENY_INCLUDE_DIR tweeny/easing.h REQUIRED)
 find_path(STB_INCLUDE_DIR stb/stb_truetype.h REQUIRED)

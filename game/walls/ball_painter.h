@@ -99,6 +99,8 @@ class BallPainter : public Component {
   int CellCountZ() const { return GroundMatrix.empty() ? 0 : int(GroundMatrix[0].size()); }
   // The cell a world position reads, clamped onto the grid; false when there is no grid.
   bool CellOf(Vec3 p, int& x, int& z) const;
+  // The world x and z of the grid's origin corner, as read when the grid was made.
+  Vec2 GridOrigin() const { return {originX_, originZ_}; }
 
  protected:
   void Awake() override;

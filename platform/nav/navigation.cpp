@@ -386,4 +386,34 @@ bool Navigation::AgentOnNavMesh(const NavAgent& agent) const {
   return detour_->crowd->getAgent(agent.crowdIndex_)->state == DT_CROWDAGENT_STATE_WALKING;
 }
 
+std::vector<std::vector<Vec3>> Navigation::DebugPolygons() const {
+  std::vector<std::vector<Vec3>> polygons;
+  if (!detour_ || !detour_->mesh) return polygons;
+  const dtNavMesh& mesh = *detour_->mesh;
+  for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = mesh.getTile(t);
+    if (!tile || !tile->header) continue;
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      const dtPoly& poly = tile->polys[p];
+      if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+      std::vector<Vec3>& loop = polygons.emplace_back();
+      for (int v = 0; v < poly.vertCount; ++v) {
+        loop.push_back(ToVec3(&tile->verts[size_t(poly.verts[v]) * 3]));
+      }
+    }
+  }
+  return polygons;
+}
+
+std::vector<Vec3> Navigation::DebugAgentPath(const NavAgent& agent) const {
+  std::vector<Vec3> path;
+  if (!detour_ || !detour_->crowd || agent.crowdIndex_ < 0) return path;
+  const dtCrowdAgent* a = detour_->crowd->getAgent(agent.crowdIndex_);
+  if (!a || !a->active || a->state != DT_CROWDAGENT_STATE_WALKING) return path;
+  path.push_back(ToVec3(a->npos));
+  for (int i = 0; i < a->ncorners; ++i) path.push_back(ToVec3(&a->cornerVerts[size_t(i) * 3]));
+  if (a->targetState == DT_CROWDAGENT_TARGET_VALID) path.push_back(ToVec3(a->targetPos));
+  return path;
+}
+
 }  // namespace ink

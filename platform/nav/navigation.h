@@ -57,6 +57,12 @@ class Navigation final : public SceneModule {
   int CrowdCount() const;
   int WaitingCount() const { return int(waiting_.size()); }
 
+  // For developer tools: the navmesh's polygons, each a loop of corners (empty without a
+  // navmesh), and the corners an agent steers through now, from where it stands to its
+  // target (empty when it is not walking in the crowd).
+  std::vector<std::vector<Vec3>> DebugPolygons() const;
+  std::vector<Vec3> DebugAgentPath(const NavAgent& agent) const;
+
   void BeginFrame() override;
 
  private:

@@ -38,6 +38,10 @@ size_t Physics::BodyCount() {
   return world_->BodyCount();
 }
 
+std::vector<ContactPoint> Physics::DebugContacts() const {
+  return world_->DebugContacts();
+}
+
 void Physics::FixedStep(float dt) {
   world_->Step(dt);
 }

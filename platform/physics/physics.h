@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/physics/raycast_hit.h"
 #include "platform/scene/collision.h"
@@ -26,6 +27,11 @@
 namespace ink {
 
 class PhysicsWorld;
+
+struct ContactPoint {
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f, 1.0f, 0.0f};
+};
 
 class Physics : public SceneModule {
  public:
@@ -56,6 +62,9 @@ class Physics : public SceneModule {
 
   // Collision objects in the world right now (after pending changes are built).
   size_t BodyCount();
+  // For developer tools: the contact points of every touching pair after the last step,
+  // each a point on one of the two surfaces and the normal there.
+  std::vector<ContactPoint> DebugContacts() const;
 
   // For the physics components: the world behind this module.
   PhysicsWorld& world() { return *world_; }

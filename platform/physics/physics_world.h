@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/raycast_hit.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/collision.h"
@@ -118,6 +119,8 @@ class PhysicsWorld {
 
   void Step(float dt);
   void DeliverContacts();
+  // Every touching pair's contact points, as Bullet's manifolds hold them (physics_debug.cpp).
+  std::vector<ContactPoint> DebugContacts() const;
 
  private:
   struct JointState {

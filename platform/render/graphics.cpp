@@ -231,6 +231,19 @@ void Graphics::Render() {
   for (const Camera* camera : s.cameras) drawer.DrawCamera(*camera, frameBuffer, width, height);
   drawer.DrawOverlay(frameBuffer, width, height);
   stats_.texelsUploaded = s.textures.UploadedTexels() - texelsBefore;
+  for (size_t i = 0; i < hooks_.size(); ++i) {
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    hooks_[i].second(FrameTarget{frameBuffer, width, height});
+  }
+}
+
+int Graphics::AddFrameHook(FrameHook hook) {
+  hooks_.emplace_back(nextHookId_, std::move(hook));
+  return nextHookId_++;
+}
+
+void Graphics::RemoveFrameHook(int id) {
+  std::erase_if(hooks_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Graphics::WaitForGpu() const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,16 @@ struct GraphicsStats {
   uint64_t texelsUploaded = 0;  // texture texels sent to the GPU this frame
 };
 
+// What a frame hook draws into: the frame's framebuffer (0: the window's), bound when the
+// hook runs, and its size in pixels.
+struct FrameTarget {
+  uint32_t framebuffer = 0;
+  int width = 0, height = 0;
+};
+// Drawn over the finished frame, after the UI's overlay (developer tools). A hook restores the
+// GL state it changes; what it draws is not counted in GraphicsStats.
+using FrameHook = std::function<void(const FrameTarget&)>;
+
 class Graphics : public SceneModule {
  public:
   // Adds the renderer to the scene (or finds the one it has); fails with the reason when the
@@ -54,6 +65,10 @@ class Graphics : public SceneModule {
   // Blocks until the GPU has finished the frame: for timing it, not for drawing.
   void WaitForGpu() const;
 
+  // Hooks run in the order added, at the end of every Render; the id removes one again.
+  int AddFrameHook(FrameHook hook);
+  void RemoveFrameHook(int id);
+
  private:
   Result<void> Init();
 
@@ -62,6 +77,8 @@ class Graphics : public SceneModule {
   std::unique_ptr<GraphicsState> state_;
   GraphicsStats stats_;
   int frameWidth_ = 0, frameHeight_ = 0;
+  std::vector<std::pair<int, FrameHook>> hooks_;
+  int nextHookId_ = 1;
 };
 
 }  // namespace ink

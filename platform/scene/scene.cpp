@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
@@ -452,20 +453,39 @@ void Scene::Tick(float seconds) {
     for (size_t i = 0; i < modules_.size(); ++i) phase(*modules_[i].second);
   };
 
+  // A clock read between phases: a few dozen nanoseconds a frame.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point mark = Clock::now();
+  auto lap = [this, &mark](FramePhase phase) {
+    Clock::time_point now = Clock::now();
+    timings_.seconds[int(phase)] = std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  };
+
   int steps = time_.BeginFrame(seconds);
   eachModule([](SceneModule& m) { m.BeginFrame(); });
+  lap(FramePhase::BeginFrame);
   for (int step = 0; step < steps; ++step) {
     eachModule([](SceneModule& m) { m.FixedStep(Time::kFixedDeltaTime); });
     eachModule([](SceneModule& m) { m.AfterFixedStep(); });
     time_.EndFixedStep();
   }
+  lap(FramePhase::FixedSteps);
   RunStarts();
   RunUpdates(false);
+  lap(FramePhase::Update);
+  const double update = timings_.Of(FramePhase::Update);
   eachModule([](SceneModule& m) { m.AfterUpdate(); });
+  lap(FramePhase::AfterUpdate);
   RunUpdates(true);
+  lap(FramePhase::Update);
+  timings_.seconds[int(FramePhase::Update)] += update;
   eachModule([](SceneModule& m) { m.LateFrame(); });
+  lap(FramePhase::LateFrame);
   eachModule([](SceneModule& m) { m.Render(); });
+  lap(FramePhase::Render);
   FlushDestroyed();
+  lap(FramePhase::Destroy);
   inTick_ = false;
 }
 

@@ -47,6 +47,19 @@ class SceneModule {
   virtual void Render() {}
 };
 
+// Where one frame's time went, in seconds of wall-clock time, for developer tools: the
+// modules' BeginFrame (input, UI routing, the navigation crowd), the fixed steps (physics),
+// Start, Update and LateUpdate of components (game update), AfterUpdate (tweens), LateFrame
+// (animation, UI layout), Render, and the deferred destruction. Read only by tools; nothing
+// of the game's own depends on it, so runs stay deterministic.
+enum class FramePhase { BeginFrame, FixedSteps, Update, AfterUpdate, LateFrame, Render, Destroy };
+inline constexpr int kFramePhaseCount = 7;
+
+struct FrameTimings {
+  double seconds[kFramePhaseCount] = {};
+  double Of(FramePhase phase) const { return seconds[int(phase)]; }
+};
+
 struct SceneOptions {
   // Folder of prefs.json and analytics.jsonl; empty keeps preferences in memory and sends
   // analytics nowhere (tests).
@@ -122,6 +135,8 @@ class Scene {
   // --- the frame ---
   void Tick(float seconds);
   bool InTick() const { return inTick_; }
+  // How long each phase of the last Tick took (see FrameTimings).
+  const FrameTimings& LastFrameTimings() const { return timings_; }
 
   template <class T>
   T& AddModule(std::unique_ptr<T> module) {
@@ -215,6 +230,7 @@ class Scene {
   std::vector<std::unique_ptr<Component>> orphans_;
   int dispatchDepth_ = 0;
   bool inTick_ = false;
+  FrameTimings timings_;
 };
 
 }  // namespace ink

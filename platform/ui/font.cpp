@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Kept to this file: exported, its functions would stand in for the system's stb library
+// that ImGui's font atlas links against, and whose rectangle packer they do not match.
+#define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
