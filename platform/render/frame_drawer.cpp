@@ -25,7 +25,7 @@ bool BatchOrder(const DrawItem& a, const DrawItem& b) {
   if (a.slot != b.slot) return a.slot < b.slot;
   if (a.shader != b.shader) return a.shader < b.shader;
   if (a.texture != b.texture) return a.texture < b.texture;
-  return a.mesh < b.mesh;
+  return a.mesh->serial < b.mesh->serial;
 }
 
 CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight) {
@@ -191,16 +191,15 @@ void FrameDrawer::CollectParticles() {
 }
 
 void FrameDrawer::UseView(const CameraView& view) {
-  for (const MeshProgram& p : s_.meshPrograms) {
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
-    glUniform3fv(p.lightDirection, 1, &lighting_.direction[0]);
-    glUniform3fv(p.lightColor, 1, &lighting_.color[0]);
-    glUniform3fv(p.ambient, 1, &lighting_.ambient[0]);
-    glUniform3fv(p.cameraPosition, 1, &view.position[0]);
-    glUniform3fv(p.fogColor, 1, &lighting_.fogColor[0]);
-    glUniform2fv(p.fogRange, 1, &lighting_.fogRange[0]);
-  }
+  const MeshProgram& p = s_.meshProgram;
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+  glUniform3fv(p.lightDirection, 1, &lighting_.direction[0]);
+  glUniform3fv(p.lightColor, 1, &lighting_.color[0]);
+  glUniform3fv(p.ambient, 1, &lighting_.ambient[0]);
+  glUniform3fv(p.cameraPosition, 1, &view.position[0]);
+  glUniform3fv(p.fogColor, 1, &lighting_.fogColor[0]);
+  glUniform2fv(p.fogRange, 1, &lighting_.fogRange[0]);
 }
 
 // Packs what the view sees into the instance buffer in list order (blended items back to
@@ -224,6 +223,7 @@ void FrameDrawer::DrawItems(const std::vector<DrawItem>& items, const CameraView
   for (uint32_t i : visible) s_.instances.push_back(items[i].instance);
   s_.instanceBuffer.Upload(s_.instances);
   stats_.objects += int(visible.size());
+  glUseProgram(s_.meshProgram.id);
 
   uint32_t shader = UINT32_MAX;
   GLuint texture = UINT32_MAX;
@@ -233,7 +233,7 @@ void FrameDrawer::DrawItems(const std::vector<DrawItem>& items, const CameraView
     while (end < visible.size() && SameBatch(item, items[visible[end]])) ++end;
     if (item.shader != shader) {
       shader = item.shader;
-      glUseProgram(s_.meshPrograms[shader].id);
+      UseShading(s_.meshProgram, ShaderKind(shader));
     }
     if (item.texture != texture) {
       texture = item.texture;

@@ -46,11 +46,9 @@ GLuint MakeSpriteTexture() {
 }
 
 Result<void> BuildPrograms(GraphicsState& s) {
-  for (ShaderKind kind : {ShaderKind::Lit, ShaderKind::Unlit, ShaderKind::Fog}) {
-    Result<MeshProgram> mesh = BuildMeshProgram(kind);
-    if (!mesh) return Failure{mesh.Error()};
-    s.meshPrograms[size_t(kind)] = mesh.Value();
-  }
+  Result<MeshProgram> mesh = BuildMeshProgram();
+  if (!mesh) return Failure{mesh.Error()};
+  s.meshProgram = mesh.Value();
   Result<ParticleProgram> particle = BuildParticleProgram();
   if (!particle) return Failure{particle.Error()};
   s.particleProgram = particle.Value();
@@ -138,7 +136,7 @@ void ImageTarget::Free() {
 }
 
 GraphicsState::~GraphicsState() {
-  for (MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
+  glDeleteProgram(meshProgram.id);
   glDeleteProgram(particleProgram.id);
   glDeleteProgram(overlayProgram.id);
   for (auto& [_, p] : effectPrograms) glDeleteProgram(p.id);

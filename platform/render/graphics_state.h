@@ -81,7 +81,7 @@ struct StreamBuffer {
 };
 
 struct GraphicsState {
-  std::array<MeshProgram, 3> meshPrograms;  // by ShaderKind
+  MeshProgram meshProgram;  // every ShaderKind
   ParticleProgram particleProgram;
   OverlayProgram overlayProgram;
   std::vector<std::pair<std::string, EffectProgram>> effectPrograms;

@@ -95,6 +95,24 @@ TEST(Headless, AScreenshotRunEndsAfterTheLastRequest) {
   EXPECT_TRUE(std::filesystem::exists(dir / "d.json"));
 }
 
+// Reference images can rely on a screenshot: the same frame comes out byte for byte whether
+// Mesa rasterises on one thread or on several (under the sanitizers both runs use one).
+TEST(Headless, AScreenshotIsTheSameOnOneThreadAndOnMany) {
+  TempDir dir;
+  WriteText(dir / "prefs.json", "{\"lvl\": 7}\n");
+  std::string shots[2];
+  for (int threads : {0, 4}) {
+    std::string file = dir / ("threads" + std::to_string(threads) + ".png");
+    GameRun run =
+        RunGame(dir, "--autoplay --data-dir '" + dir.Path() + "' --screenshot '10:" + file + "'",
+                "env LP_NUM_THREADS=" + std::to_string(threads));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    shots[threads ? 1 : 0] = ReadText(file);
+  }
+  ASSERT_FALSE(shots[0].empty());
+  EXPECT_TRUE(shots[0] == shots[1]) << "the two screenshots differ";
+}
+
 // An output that can never be written is refused before the game starts, with the system's
 // reason; a data folder that is a file is a bad command line.
 TEST(Headless, OutputsAndTheDataFolderAreCheckedAtTheStart) {
