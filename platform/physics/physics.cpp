@@ -38,6 +38,10 @@ size_t Physics::BodyCount() {
   return world_->BodyCount();
 }
 
+size_t Physics::AwakeBodyCount() const {
+  return world_->AwakeBodyCount();
+}
+
 void Physics::FixedStep(float dt) {
   world_->Step(dt);
 }

@@ -56,6 +56,8 @@ class Physics : public SceneModule {
 
   // Collision objects in the world right now (after pending changes are built).
   size_t BodyCount();
+  // Dynamic bodies awake after the last step: what the next step has to simulate.
+  size_t AwakeBodyCount() const;
 
   // For the physics components: the world behind this module.
   PhysicsWorld& world() { return *world_; }

@@ -34,6 +34,19 @@ TEST(Headless, RunsTheSceneWritesTraceAndDumps) {
   for (auto& line : trace) {
     EXPECT_TRUE(line.contains("frame") && line.contains("t") && line.contains("event")) << line;
   }
+  // The last line says what the last frame costs to draw and to simulate, as the summary does.
+  const nlohmann::json& last = trace.back();
+  EXPECT_EQ(last["text"], "ran 30 frames") << last;
+  ASSERT_TRUE(last["drawCalls"].is_number_integer()) << last;
+  EXPECT_GT(last["drawCalls"].get<int>(), 0) << last;
+  EXPECT_GT(last["triangles"].get<int64_t>(), 0) << last;
+  EXPECT_GE(last["awakeBodies"].get<int>(), 0) << last;
+  EXPECT_NE(run.out.find("inkcover: the last frame draws in " +
+                         std::to_string(last["drawCalls"].get<int>()) + " calls, " +
+                         std::to_string(last["triangles"].get<int64_t>()) + " triangles; " +
+                         std::to_string(last["awakeBodies"].get<int>()) + " bodies awake"),
+            std::string::npos)
+      << run.out;
 
   for (const char* file : {"d0.json", "d30.json"}) {
     auto dump = nlohmann::json::parse(ReadText(dir / file));
