@@ -50,6 +50,13 @@ bool DumpsFit(const Options& options, long last) {
   return true;
 }
 
+bool ShotAt(const Options& options, long frame) {
+  for (const ScreenshotRequest& shot : options.screenshots) {
+    if (shot.frame == frame) return true;
+  }
+  return false;
+}
+
 bool TakeScreenshots(const Options& options, Graphics& graphics, long frame) {
   for (const ScreenshotRequest& shot : options.screenshots) {
     if (shot.frame != frame) continue;
@@ -119,7 +126,8 @@ int RunHeadless(const Options& options) {
   for (long frame = 0;; ++frame) {
     if (!session->WriteDumps(frame)) return 1;
     if (graphics) {
-      if (frame == 0) graphics->Render();  // the scene as loaded, before any frame ran
+      // The scene as loaded, before any frame ran; later frames are drawn by their Tick.
+      if (frame == 0 && ShotAt(options, 0)) graphics->Render();
       if (!TakeScreenshots(options, *graphics, frame)) return 1;
     }
     if (frame >= frames) break;
