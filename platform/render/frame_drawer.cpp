@@ -219,15 +219,16 @@ void FrameDrawer::CollectParticles() {
 }
 
 void FrameDrawer::UseView(const CameraView& view) {
-  const MeshProgram& p = s_.meshProgram;
-  glUseProgram(p.id);
-  glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
-  glUniform3fv(p.lightDirection, 1, &lighting_.direction[0]);
-  glUniform3fv(p.lightColor, 1, &lighting_.color[0]);
-  glUniform3fv(p.ambient, 1, &lighting_.ambient[0]);
-  glUniform3fv(p.cameraPosition, 1, &view.position[0]);
-  glUniform3fv(p.fogColor, 1, &lighting_.fogColor[0]);
-  glUniform2fv(p.fogRange, 1, &lighting_.fogRange[0]);
+  for (const MeshProgram& p : s_.meshPrograms) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+    glUniform3fv(p.lightDirection, 1, &lighting_.direction[0]);
+    glUniform3fv(p.lightColor, 1, &lighting_.color[0]);
+    glUniform3fv(p.ambient, 1, &lighting_.ambient[0]);
+    glUniform3fv(p.cameraPosition, 1, &view.position[0]);
+    glUniform3fv(p.fogColor, 1, &lighting_.fogColor[0]);
+    glUniform2fv(p.fogRange, 1, &lighting_.fogRange[0]);
+  }
 }
 
 // Packs what the view sees into the instance buffer in list order (blended items back to
@@ -251,7 +252,6 @@ void FrameDrawer::DrawItems(const std::vector<DrawItem>& items, const CameraView
   for (uint32_t i : visible) s_.instances.push_back(items[i].instance);
   s_.instanceBuffer.Upload(s_.instances);
   stats_.objects += int(visible.size());
-  glUseProgram(s_.meshProgram.id);
 
   uint32_t shader = UINT32_MAX;
   GLuint texture = UINT32_MAX;
@@ -261,7 +261,7 @@ void FrameDrawer::DrawItems(const std::vector<DrawItem>& items, const CameraView
     while (end < visible.size() && SameBatch(item, items[visible[end]])) ++end;
     if (item.shader != shader) {
       shader = item.shader;
-      UseShading(s_.meshProgram, ShaderKind(shader));
+      glUseProgram(s_.meshPrograms[shader].id);
     }
     if (item.texture != texture) {
       texture = item.texture;

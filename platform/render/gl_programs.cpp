@@ -46,21 +46,22 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;        // start, end
-uniform vec2 uShading;         // lit, fogged: 0 or 1 each, by the material's shader
 out vec4 fragColor;
 void main() {
   vec4 albedo = vColor * texture(uTexture, vUv);
   vec3 color = albedo.rgb;
-  if (uShading.x > 0.5) {
-    float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-    color *= uAmbient + uLightColor * diffuse;
-  }
+#ifdef LIT
+  float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+  color *= uAmbient + uLightColor * diffuse;
+#endif
   color += vEmission;
-  if (uShading.y > 0.5 && uFogRange.y > uFogRange.x) {
+#ifdef FOG
+  if (uFogRange.y > uFogRange.x) {
     float distance = length(vWorld - uCameraPosition);
     float clear = clamp((uFogRange.y - distance) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
     color = mix(uFogColor, color, clear);
   }
+#endif
   fragColor = vec4(color, albedo.a);
 }
 )";
@@ -225,8 +226,11 @@ void BindSampler(GLuint program, GLint location) {
 
 }  // namespace
 
-Result<MeshProgram> BuildMeshProgram() {
-  Result<GLuint> linked = LinkProgram("", kMeshVertex, kMeshFragment);
+Result<MeshProgram> BuildMeshProgram(ShaderKind kind) {
+  std::string defines;
+  if (kind != ShaderKind::Unlit) defines += "#define LIT\n";
+  if (kind == ShaderKind::Fog) defines += "#define FOG\n";
+  Result<GLuint> linked = LinkProgram(defines, kMeshVertex, kMeshFragment);
   if (!linked) return Failure{linked.Error()};
   MeshProgram out;
   out.id = linked.Value();
@@ -238,14 +242,8 @@ Result<MeshProgram> BuildMeshProgram() {
   out.fogColor = glGetUniformLocation(out.id, "uFogColor");
   out.fogRange = glGetUniformLocation(out.id, "uFogRange");
   out.texture = glGetUniformLocation(out.id, "uTexture");
-  out.shading = glGetUniformLocation(out.id, "uShading");
   BindSampler(out.id, out.texture);
   return out;
-}
-
-void UseShading(const MeshProgram& program, ShaderKind kind) {
-  glUniform2f(program.shading, kind == ShaderKind::Unlit ? 0.0f : 1.0f,
-              kind == ShaderKind::Fog ? 1.0f : 0.0f);
 }
 
 Result<ParticleProgram> BuildParticleProgram() {

@@ -30,7 +30,7 @@ enum GlAttribute : GLuint {
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProjection = -1, lightDirection = -1, lightColor = -1, ambient = -1;
-  GLint cameraPosition = -1, fogColor = -1, fogRange = -1, texture = -1, shading = -1;
+  GLint cameraPosition = -1, fogColor = -1, fogRange = -1, texture = -1;
 };
 
 struct ParticleProgram {
@@ -51,10 +51,7 @@ struct EffectProgram {
 };
 
 // Each compiles and links its program, or says which shader failed and why.
-// One program draws every ShaderKind, told which by UseShading: the driver compiles its
-// variants (one a draw state) once, where a program per kind would compile each of them again.
-Result<MeshProgram> BuildMeshProgram();
-void UseShading(const MeshProgram& program, ShaderKind kind);
+Result<MeshProgram> BuildMeshProgram(ShaderKind kind);
 Result<ParticleProgram> BuildParticleProgram();
 Result<OverlayProgram> BuildOverlayProgram();
 // The effect shaders by name: "copy", "invert", "pixelate".

@@ -46,9 +46,11 @@ GLuint MakeSpriteTexture() {
 }
 
 Result<void> BuildPrograms(GraphicsState& s) {
-  Result<MeshProgram> mesh = BuildMeshProgram();
-  if (!mesh) return Failure{mesh.Error()};
-  s.meshProgram = mesh.Value();
+  for (ShaderKind kind : {ShaderKind::Lit, ShaderKind::Unlit, ShaderKind::Fog}) {
+    Result<MeshProgram> mesh = BuildMeshProgram(kind);
+    if (!mesh) return Failure{mesh.Error()};
+    s.meshPrograms[size_t(kind)] = mesh.Value();
+  }
   Result<ParticleProgram> particle = BuildParticleProgram();
   if (!particle) return Failure{particle.Error()};
   s.particleProgram = particle.Value();
@@ -136,7 +138,7 @@ void ImageTarget::Free() {
 }
 
 GraphicsState::~GraphicsState() {
-  glDeleteProgram(meshProgram.id);
+  for (MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
   glDeleteProgram(particleProgram.id);
   glDeleteProgram(overlayProgram.id);
   for (auto& [_, p] : effectPrograms) glDeleteProgram(p.id);

@@ -81,7 +81,7 @@ struct StreamBuffer {
 };
 
 struct GraphicsState {
-  MeshProgram meshProgram;  // every ShaderKind
+  std::array<MeshProgram, 3> meshPrograms;  // by ShaderKind
   ParticleProgram particleProgram;
   OverlayProgram overlayProgram;
   std::vector<std::pair<std::string, EffectProgram>> effectPrograms;
