@@ -3,7 +3,8 @@
 // the blank-frame yardstick, which only opens the same off-screen GL ES 3 context, clears and
 // reads a frame back. Run in turn, so both see the machine alike; the ratio is the figure.
 // Twice over: with Mesa's shader cache off (the first start on a machine) and warm (a
-// player's later starts).
+// player's later starts). INK_BENCH_GAME names another build of the game to time instead,
+// for a before and after.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,11 +56,13 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
   fs::create_directories(scratch);
   setenv("XDG_CACHE_HOME", (scratch / "cache").c_str(), 1);  // never the user's own cache
   setenv("MESA_SHADER_CACHE_DISABLE", warmCache ? "false" : "true", 1);
+  const char* other = std::getenv("INK_BENCH_GAME");
+  const std::string binary = other && *other ? other : INK_BINARY;
   int run = 0;
   auto game = [&] {
     fs::path data = scratch / ("data" + std::to_string(run++));
     fs::create_directories(data);
-    return TimeProcess({INK_BINARY, "--screenshot", "1:" + (scratch / "first.png").string(),
+    return TimeProcess({binary, "--screenshot", "1:" + (scratch / "first.png").string(),
                         "--data-dir", data.string()});
   };
   if (warmCache) game();  // fills the cache
