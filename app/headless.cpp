@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "app/screenshot.h"
 #include "app/session.h"
 #include "platform/devtools/dev_overlay.h"
+#include "platform/physics/physics.h"
+#include "platform/render/frame_cost.h"
 #include "platform/render/graphics.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/scene/scene.h"
@@ -49,6 +52,13 @@ bool DumpsFit(const Options& options, long last) {
   return true;
 }
 
+bool ShotAt(const Options& options, long frame) {
+  for (const ScreenshotRequest& shot : options.screenshots) {
+    if (shot.frame == frame) return true;
+  }
+  return false;
+}
+
 bool TakeScreenshots(const Options& options, Graphics& graphics, long frame) {
   for (const ScreenshotRequest& shot : options.screenshots) {
     if (shot.frame != frame) continue;
@@ -64,14 +74,22 @@ std::string Frames(long n) {
   return std::to_string(n) + (n == 1 ? " frame" : " frames");
 }
 
-// The run's end: the log line, the summary of the levels played, and the timing.
+// The run's end: the log line with what the last frame cost (the trace's last line), the
+// summary of the levels played, the cost, and the timing.
 void Report(Session& session, double seconds) {
   Scene& scene = session.scene();
   const long ran = scene.time().FrameCount();
+  const FrameCost cost = CountFrameCost(scene);
+  const size_t awake = Physics::Of(scene).AwakeBodyCount();
+  session.trace().AddToNextLog(
+      {{"drawCalls", cost.drawCalls}, {"triangles", cost.triangles}, {"awakeBodies", awake}});
   scene.log().Info("app", "ran " + Frames(ran));
   // After its last win the bot taps NEXT like a player; the level that loads is never played.
   const bool botDone = session.bot() && session.bot()->Finished();
   session.summary().Print(stdout, scene.time().TimeSinceStart(), botDone);
+  std::printf("inkcover: the last frame draws in %d calls, %" PRId64
+              " triangles; %zu bodies awake\n",
+              cost.drawCalls, cost.triangles, awake);
   std::printf("inkcover: %s, %.2f s of game time in %.1f ms (%.1f us a frame)\n",
               Frames(ran).c_str(), scene.time().TimeSinceStart(), seconds * 1e3,
               ran ? seconds * 1e6 / double(ran) : 0.0);
@@ -119,7 +137,8 @@ int RunHeadless(const Options& options) {
   for (long frame = 0;; ++frame) {
     if (!session->WriteDumps(frame)) return 1;
     if (graphics) {
-      if (frame == 0) graphics->Render();  // the scene as loaded, before any frame ran
+      // The scene as loaded, before any frame ran; later frames are drawn by their Tick.
+      if (frame == 0 && ShotAt(options, 0)) graphics->Render();
       if (!TakeScreenshots(options, *graphics, frame)) return 1;
     }
     if (frame >= frames) break;

@@ -21,6 +21,10 @@ Result<void> WriteScreenshot(const Graphics& graphics, const std::string& file) 
   for (int y = 0; y < height; ++y) {
     std::memcpy(&rows[size_t(height - 1 - y) * stride], &pixels[size_t(y) * stride], stride);
   }
+  // No row filter and a moderate compression: the game's flat colours pack smaller that way
+  // than with stb's per-row filter search, in well under half the time.
+  stbi_write_force_png_filter = 0;
+  stbi_write_png_compression_level = 5;
   if (!stbi_write_png(file.c_str(), width, height, 4, rows.data(), int(stride))) {
     return Failure{"cannot write the screenshot " + file};
   }

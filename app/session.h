@@ -28,6 +28,7 @@ class Session {
   // The bot when the run is on autoplay, else null.
   const Autoplay* bot() const { return bot_; }
   const LevelSummary& summary() const { return summary_; }
+  Trace& trace() { return trace_; }
   // Writes the dumps asked for at this frame; false when one cannot be written.
   bool WriteDumps(long frame) const;
   // On: a fresh bot takes the pointer; off: the pointer is the player's again (a press the

@@ -23,7 +23,11 @@ Result<void> Trace::Open(const std::string& path, Scene& scene) {
   if (!file_) return Failure{"cannot write the trace file " + path + ": " + std::strerror(errno)};
   scene_ = &scene;
   scene.log().AddListener([this](const LogLine& line) {
-    Write("log", {{"level", LogLevelName(line.level)}, {"tag", line.tag}, {"text", line.text}});
+    nlohmann::ordered_json fields = {
+        {"level", LogLevelName(line.level)}, {"tag", line.tag}, {"text", line.text}};
+    if (nextLog_.is_object()) fields.update(nextLog_);
+    nextLog_ = nullptr;
+    Write("log", fields);
   });
   scene.analytics().AddListener([this](ProgressionStatus status, const std::string& name) {
     Write("analytics", {{"status", ProgressionStatusName(status)}, {"progression", name}});

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "platform/services/result.h"
 
@@ -25,10 +26,13 @@ class Trace {
 
   // Writes {"frame": ..., "t": ..., "event": event, ...fields}.
   void Write(const char* event, const nlohmann::ordered_json& fields = {});
+  // Fields the next log line carries after its own (the run's last line, with its cost).
+  void AddToNextLog(nlohmann::ordered_json fields) { nextLog_ = std::move(fields); }
 
  private:
   std::FILE* file_ = nullptr;
   Scene* scene_ = nullptr;
+  nlohmann::ordered_json nextLog_;
 };
 
 }  // namespace ink

@@ -42,6 +42,10 @@ std::vector<ContactPoint> Physics::DebugContacts() const {
   return world_->DebugContacts();
 }
 
+size_t Physics::AwakeBodyCount() const {
+  return world_->AwakeBodyCount();
+}
+
 void Physics::FixedStep(float dt) {
   world_->Step(dt);
 }

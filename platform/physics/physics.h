@@ -65,6 +65,8 @@ class Physics : public SceneModule {
   // For developer tools: the contact points of every touching pair after the last step,
   // each a point on one of the two surfaces and the normal there.
   std::vector<ContactPoint> DebugContacts() const;
+  // Dynamic bodies awake after the last step: what the next step has to simulate.
+  size_t AwakeBodyCount() const;
 
   // For the physics components: the world behind this module.
   PhysicsWorld& world() { return *world_; }

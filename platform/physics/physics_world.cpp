@@ -233,6 +233,16 @@ size_t PhysicsWorld::BodyCount() {
   return size_t(world_.getNumCollisionObjects());
 }
 
+size_t PhysicsWorld::AwakeBodyCount() const {
+  size_t awake = 0;
+  for (const auto& [node, list] : bodies_) {
+    for (const auto& body : list) {
+      if (body->rigid() && !body->kinematic && body->object->isActive()) ++awake;
+    }
+  }
+  return awake;
+}
+
 void PhysicsWorld::RefreshLists() {
   moving_.clear();
   placed_.clear();

@@ -108,6 +108,8 @@ class PhysicsWorld {
   // The live rigid body of that node in the world (pending changes built first), or null.
   btRigidBody* RigidOf(NodeRef node);
   size_t BodyCount();
+  // Dynamic bodies Bullet still simulates (not asleep), as the last step left them.
+  size_t AwakeBodyCount() const;
 
   Vec3 Gravity() const;
   void SetGravity(Vec3 gravity);

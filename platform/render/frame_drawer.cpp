@@ -25,8 +25,10 @@ bool BatchOrder(const DrawItem& a, const DrawItem& b) {
   if (a.slot != b.slot) return a.slot < b.slot;
   if (a.shader != b.shader) return a.shader < b.shader;
   if (a.texture != b.texture) return a.texture < b.texture;
-  return a.mesh < b.mesh;
+  return a.mesh->serial < b.mesh->serial;
 }
+
+}  // namespace
 
 CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight) {
   CameraView v;
@@ -53,6 +55,8 @@ CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight) {
   for (Vec4& p : v.planes) p /= glm::length(Vec3(p));
   return v;
 }
+
+namespace {
 
 float BoundingRadius(const Mesh& mesh, const Mat4& model) {
   float scale = std::max(
@@ -97,6 +101,8 @@ Lighting LightingOf(const RenderWorld& world) {
   return l;
 }
 
+}  // namespace
+
 DetailView MakeDetailView(const Camera* camera, int screenHeight) {
   DetailView v;
   if (!camera) return v;
@@ -112,8 +118,6 @@ DetailView MakeDetailView(const Camera* camera, int screenHeight) {
   return v;
 }
 
-}  // namespace
-
 float DetailView::PixelsAcross(Vec3 centre, float radius) const {
   float across = 2.0f * radius * pixelsPerUnit;
   if (orthographic) return across;
@@ -126,18 +130,42 @@ float DetailView::PixelsAcross(Vec3 centre, float radius) const {
 FrameDrawer::FrameDrawer(Scene& scene, GraphicsState& s, GraphicsStats& stats)
     : scene_(scene), s_(s), stats_(stats), world_(RenderWorld::Of(scene)) {}
 
+PlacedMesh PlaceMesh(const Asset<Mesh>& mesh, const Mat4& model, const DetailView& detail) {
+  PlacedMesh placed;
+  placed.centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.0f));
+  placed.radius = BoundingRadius(*mesh, model);
+  placed.drawn = &mesh;
+  if (mesh->lowerDetail) {
+    float across = detail.PixelsAcross(placed.centre, placed.radius);
+    while ((*placed.drawn)->lowerDetail && across < (*placed.drawn)->lowerDetailBelow) {
+      placed.drawn = &(*placed.drawn)->lowerDetail;
+    }
+  }
+  return placed;
+}
+
+Mat4 BodyPartMatrix(const Node& bone, const BodyPart& part) {
+  return bone.LocalToWorld() * TrsMatrix(part.position, part.rotation, part.scale);
+}
+
+size_t OverlayRunEnd(const std::vector<OverlayQuad>& quads, size_t first) {
+  const Texture* texture = quads[first].texture;
+  size_t end = first + 1;
+  for (; end < quads.size(); ++end) {
+    const Texture* next = quads[end].texture;
+    if (next && texture && next != texture) break;
+    if (!texture) texture = next;
+  }
+  return end;
+}
+
 void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t slot,
                       const Mat4& model) {
   if (!mesh || mesh->indices.empty()) return;
-  Vec3 centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1.0f));
-  float radius = BoundingRadius(*mesh, model);
-  const Asset<Mesh>* drawn = &mesh;
-  if (mesh->lowerDetail) {
-    float across = detail_.PixelsAcross(centre, radius);
-    while ((*drawn)->lowerDetail && across < (*drawn)->lowerDetailBelow) {
-      drawn = &(*drawn)->lowerDetail;
-    }
-  }
+  PlacedMesh placed = PlaceMesh(mesh, model, detail_);
+  const Asset<Mesh>* drawn = placed.drawn;
+  Vec3 centre = placed.centre;
+  float radius = placed.radius;
   bool blended = material.color.a < 1.0f;
   std::vector<DrawItem>& list = blended ? s_.blended : s_.opaque;
   DrawItem& item = list.emplace_back();
@@ -171,7 +199,7 @@ void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) 
     for (const BodyPart& part : r->parts) {
       const Node* bone = scene_.Get(part.bone);
       if (!bone) continue;
-      Mat4 model = bone->LocalToWorld() * TrsMatrix(part.position, part.rotation, part.scale);
+      Mat4 model = BodyPartMatrix(*bone, part);
       Add(part.mesh, r->CurrentMaterial(size_t(std::max(part.material, 0))), 0, model);
     }
   }
@@ -398,13 +426,9 @@ void FrameDrawer::DrawOverlay(GLuint frameBuffer, int width, int height) {
   // Quads keep their order; a run of quads using one texture, plain ones among them, goes in
   // one call.
   for (size_t first = 0; first < quads.size();) {
-    const Texture* texture = quads[first].texture;
-    size_t end = first + 1;
-    for (; end < quads.size(); ++end) {
-      const Texture* next = quads[end].texture;
-      if (next && texture && next != texture) break;
-      if (!texture) texture = next;
-    }
+    size_t end = OverlayRunEnd(quads, first);
+    const Texture* texture = nullptr;
+    for (size_t i = first; i < end && !texture; ++i) texture = quads[i].texture;
     glBindTexture(GL_TEXTURE_2D, texture ? s_.textures.Get(*texture, s_.frameNumber) : s_.white);
     glDrawArrays(GL_TRIANGLES, GLint(first * 6), GLsizei((end - first) * 6));
     ++stats_.drawCalls;

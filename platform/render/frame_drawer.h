@@ -17,6 +17,9 @@ namespace ink {
 
 class Camera;
 class ImageEffect;
+class Node;
+struct BodyPart;
+struct OverlayQuad;
 class RenderWorld;
 
 // A camera's view of the frame: its pixel rectangle and matrices.
@@ -53,6 +56,22 @@ struct DetailView {
 
   float PixelsAcross(Vec3 centre, float radius) const;
 };
+
+// Where a mesh lies at `model`, and the detail of it that is drawn there.
+struct PlacedMesh {
+  Vec3 centre{0.0f};
+  float radius = 0.0f;
+  const Asset<Mesh>* drawn = nullptr;
+};
+PlacedMesh PlaceMesh(const Asset<Mesh>& mesh, const Mat4& model, const DetailView& detail);
+Mat4 BodyPartMatrix(const Node& bone, const BodyPart& part);
+// The end of the run of overlay quads from `first` that one draw call takes: quads using one
+// texture, plain ones among them.
+size_t OverlayRunEnd(const std::vector<OverlayQuad>& quads, size_t first);
+
+// The camera's view over a screen of that size (an empty rectangle when it shows nothing).
+CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight);
+DetailView MakeDetailView(const Camera* camera, int screenHeight);
 
 class FrameDrawer {
  public:

@@ -41,6 +41,7 @@ const GpuMesh& MeshCache::Get(const std::shared_ptr<const Mesh>& mesh, uint64_t 
   m.lastUsed = frame;
   if (m.vao) return m;
   m.source = mesh;
+  m.serial = ++uploads_;
   m.indexCount = GLsizei(mesh->indices.size());
   glGenVertexArrays(1, &m.vao);
   glBindVertexArray(m.vao);

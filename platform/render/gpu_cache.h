@@ -24,6 +24,9 @@ inline const void* BufferOffset(size_t bytes) {
 struct GpuMesh {
   GLuint vao = 0, vertices = 0, indices = 0;
   GLsizei indexCount = 0;
+  // In the order of first upload: batches sort by it, not by address, so that the draw order
+  // (and with it the pixels where surfaces meet) is the same in every run.
+  uint64_t serial = 0;
   std::weak_ptr<const Mesh> source;
   uint64_t lastUsed = 0;
 };
@@ -44,6 +47,7 @@ class MeshCache {
 
  private:
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  uint64_t uploads_ = 0;
 };
 
 class TextureCache {

@@ -6,6 +6,19 @@
 #include <cstdlib>
 #include <cstring>
 
+// Whether AddressSanitizer (and with it the leak check at exit) is built in: GCC says so with
+// a macro, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define INK_UNDER_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define INK_UNDER_SANITIZERS 1
+#endif
+#endif
+#ifndef INK_UNDER_SANITIZERS
+#define INK_UNDER_SANITIZERS 0
+#endif
+
 namespace ink {
 
 Result<std::unique_ptr<OffscreenContext>> OffscreenContext::Create() {
@@ -19,14 +32,15 @@ Result<std::unique_ptr<OffscreenContext>> OffscreenContext::Create() {
   // Software rendering unless the caller asked otherwise: a machine without a GPU (CI)
   // still gets a context, and pixels read back are the same everywhere.
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  // No shader cache on disk: off-screen runs (tests, screenshots) leave nothing in the
-  // user's cache folder, and start no cache-writing thread, which the sanitizers' leak check
-  // at exit trips over while it is still busy.
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-  // Rasterise on the calling thread: off-screen frames are small, and a pool of idle
-  // rasteriser threads (one per core) alive at exit is what crashed the leak check's
-  // stop-the-world on many-core machines.
-  setenv("LP_NUM_THREADS", "0", 0);
+#if INK_UNDER_SANITIZERS
+  // No shader cache on disk and rasterising on the calling thread: the cache's writer thread
+  // and the pool of idle rasteriser threads (one per core), alive at exit, are what the leak
+  // check's stop-the-world trips over. Players and release runs keep both (tests turn the
+  // cache off from their environment, so they leave nothing in the user's cache folder).
+  // Forced, whatever the environment asks.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  setenv("LP_NUM_THREADS", "0", 1);
+#endif
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return Failure{std::string("SDL's offscreen video driver did not start: ") + SDL_GetError()};

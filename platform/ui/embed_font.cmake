@@ -19,11 +19,23 @@ endif()
 
 find_file(INK_UI_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
           DOC "DejaVu Sans Bold (package fonts-dejavu-core)" REQUIRED)
+# Only the glyphs the UI bakes (printable ASCII, Font::kFirstChar .. kFirstChar + kCharCount)
+# and their kerning: a few percent of the whole font. Hinting goes too; the baker ignores it.
+find_program(INK_PYFTSUBSET pyftsubset DOC "the font subsetter (package fonttools)" REQUIRED)
+set(INK_UI_FONT_SUBSET ${CMAKE_CURRENT_BINARY_DIR}/ui_font_subset.ttf)
+add_custom_command(
+  OUTPUT ${INK_UI_FONT_SUBSET}
+  COMMAND ${INK_PYFTSUBSET} ${INK_UI_FONT_FILE} --unicodes=U+0020-007E --no-hinting
+          --layout-features=kern --legacy-kern --name-IDs= --drop-tables+=FFTM
+          --output-file=${INK_UI_FONT_SUBSET}
+  DEPENDS ${INK_UI_FONT_FILE} ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "Subsetting the UI font"
+  VERBATIM)
 set(INK_UI_FONT_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/ui_font_data.cpp)
 add_custom_command(
   OUTPUT ${INK_UI_FONT_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${INK_UI_FONT_FILE} -DOUTPUT=${INK_UI_FONT_SOURCE} -P
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${INK_UI_FONT_SUBSET} -DOUTPUT=${INK_UI_FONT_SOURCE} -P
           ${CMAKE_CURRENT_LIST_FILE}
-  DEPENDS ${INK_UI_FONT_FILE} ${CMAKE_CURRENT_LIST_FILE}
+  DEPENDS ${INK_UI_FONT_SUBSET} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Embedding the UI font"
   VERBATIM)

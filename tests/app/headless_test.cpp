@@ -34,6 +34,19 @@ TEST(Headless, RunsTheSceneWritesTraceAndDumps) {
   for (auto& line : trace) {
     EXPECT_TRUE(line.contains("frame") && line.contains("t") && line.contains("event")) << line;
   }
+  // The last line says what the last frame costs to draw and to simulate, as the summary does.
+  const nlohmann::json& last = trace.back();
+  EXPECT_EQ(last["text"], "ran 30 frames") << last;
+  ASSERT_TRUE(last["drawCalls"].is_number_integer()) << last;
+  EXPECT_GT(last["drawCalls"].get<int>(), 0) << last;
+  EXPECT_GT(last["triangles"].get<int64_t>(), 0) << last;
+  EXPECT_GE(last["awakeBodies"].get<int>(), 0) << last;
+  EXPECT_NE(run.out.find("inkcover: the last frame draws in " +
+                         std::to_string(last["drawCalls"].get<int>()) + " calls, " +
+                         std::to_string(last["triangles"].get<int64_t>()) + " triangles; " +
+                         std::to_string(last["awakeBodies"].get<int>()) + " bodies awake"),
+            std::string::npos)
+      << run.out;
 
   for (const char* file : {"d0.json", "d30.json"}) {
     auto dump = nlohmann::json::parse(ReadText(dir / file));
@@ -93,6 +106,24 @@ TEST(Headless, AScreenshotRunEndsAfterTheLastRequest) {
   EXPECT_NE(run.out.find("inkcover: 4 frames, "), std::string::npos) << run.out;
   EXPECT_TRUE(std::filesystem::exists(dir / "s.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "d.json"));
+}
+
+// Reference images can rely on a screenshot: the same frame comes out byte for byte whether
+// Mesa rasterises on one thread or on several (under the sanitizers both runs use one).
+TEST(Headless, AScreenshotIsTheSameOnOneThreadAndOnMany) {
+  TempDir dir;
+  WriteText(dir / "prefs.json", "{\"lvl\": 7}\n");
+  std::string shots[2];
+  for (int threads : {0, 4}) {
+    std::string file = dir / ("threads" + std::to_string(threads) + ".png");
+    GameRun run =
+        RunGame(dir, "--autoplay --data-dir '" + dir.Path() + "' --screenshot '10:" + file + "'",
+                "env LP_NUM_THREADS=" + std::to_string(threads));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    shots[threads ? 1 : 0] = ReadText(file);
+  }
+  ASSERT_FALSE(shots[0].empty());
+  EXPECT_TRUE(shots[0] == shots[1]) << "the two screenshots differ";
 }
 
 // An output that can never be written is refused before the game starts, with the system's

@@ -394,5 +394,19 @@ TEST_F(PhysicsTest, AMeshWithBadIndicesIsLeftOutWithAnError) {
   EXPECT_NE(capture.Lines()[0].text.find("\"Floor\""), std::string::npos);
 }
 
+// Only dynamic bodies still being simulated count as awake: not the floor, not a kinematic
+// body, and not a ball once it has lain still long enough for Bullet to put it to sleep.
+TEST_F(PhysicsTest, AwakeBodiesAreTheDynamicOnesStillMoving) {
+  BoxFloor();
+  NodeRef pusher = NodeAt("Pusher", {3.0f, 0.5f, 0.0f});
+  scene_.AddComponent<BoxCollider>(pusher);
+  scene_.AddComponent<RigidBody>(pusher, [](RigidBody& rb) { rb.isKinematic = true; });
+  Ball({0.0f, 1.0f, 0.0f});
+  Steps(1);
+  EXPECT_EQ(physics().AwakeBodyCount(), 1u);
+  Steps(250);  // five seconds: it fell, settled, and Bullet's two seconds at rest have passed
+  EXPECT_EQ(physics().AwakeBodyCount(), 0u);
+}
+
 }  // namespace
 }  // namespace ink

@@ -1,0 +1,86 @@
+// Level 8's frame rendered off-screen at the game's 540x960, ten seconds into play with the
+// bot firing (armies down, paint on the floors, particles in the air), against the budget of
+// a frame at 60 frames a second. Timed to the GPU's finish; the scene stands still meanwhile,
+// so every iteration draws the same frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "game/flow/level_manager.h"
+#include "game/game_components.h"
+#include "platform/content/component_registry.h"
+#include "platform/content/content.h"
+#include "platform/content/template.h"
+#include "platform/input/input.h"
+#include "platform/platform_components.h"
+#include "platform/render/graphics.h"
+#include "platform/render/offscreen_context.h"
+#include "platform/render/screen.h"
+#include "platform/scene/scene.h"
+#include "platform/services/prefs.h"
+
+namespace ink {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kBudgetSeconds = 1.0 / 60.0;
+constexpr int kLevel08 = 7;
+constexpr int kFramesIntoPlay = 600;
+
+void BM_Level08FrameOffscreen(benchmark::State& state) {
+  Result<std::unique_ptr<OffscreenContext>> context = OffscreenContext::Create();
+  if (!context) {
+    state.SkipWithError(context.Error().c_str());
+    return;
+  }
+  {
+    Scene scene{SceneOptions{.logToStderr = false}};
+    ComponentRegistry registry;
+    RegisterPlatformComponents(registry);
+    RegisterGameComponents(registry);
+    Content content(INK_SOURCE_CONTENT_DIR, registry, scene.log());
+    RegisterPlatformAssets(content);
+    scene.prefs().SetInt(LevelManager::kLevelKey, kLevel08);
+    Screen::Of(scene).width = 540;
+    Screen::Of(scene).height = 960;
+    Input::Of(scene).SetSource(std::make_unique<Autoplay>(scene));
+    auto loaded = content.LoadTemplate("scene");
+    if (!loaded || !loaded.Value()->Instantiate(scene, {})) {
+      state.SkipWithError("the shipped scene did not load");
+      return;
+    }
+    for (int i = 0; i < kFramesIntoPlay; ++i) scene.Tick(kFrame);
+    Result<Graphics*> graphics = Graphics::Attach(scene, RenderTarget::Offscreen);
+    if (!graphics) {
+      state.SkipWithError(graphics.Error().c_str());
+      return;
+    }
+    Graphics& g = *graphics.Value();
+    for (int warmUp = 0; warmUp < 3; ++warmUp) {  // shaders compiled, textures uploaded
+      g.Render();
+      g.WaitForGpu();
+    }
+    std::vector<double> frames;
+    for (auto _ : state) {
+      auto started = std::chrono::steady_clock::now();
+      g.Render();
+      g.WaitForGpu();
+      frames.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    std::sort(frames.begin(), frames.end());
+    const double median = frames.empty() ? 0.0 : frames[frames.size() / 2];
+    state.counters["frame_ms"] = median * 1e3;
+    state.counters["budget_ratio"] = median / kBudgetSeconds;  // at most 1: 60 frames a second
+    state.counters["drawCalls"] = g.Stats().drawCalls;
+    state.counters["triangles"] = double(g.Stats().triangles);
+  }
+}
+BENCHMARK(BM_Level08FrameOffscreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace ink

@@ -1,0 +1,54 @@
+// The frame's cost counted without GL agrees with what the renderer draws: batched opaque
+// meshes, detail picked by size on screen, blended runs back to front, culled objects, a
+// second camera, a post effect and the overlay's texture runs.
+#include "platform/render/frame_cost.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/render/image_effect.h"
+#include "platform/render/render_world.h"
+#include "platform/render/texture.h"
+#include "tests/platform/render/render_fixture.h"
+
+namespace ink {
+namespace {
+
+using test::RenderTest;
+
+constexpr Rgba kRed{1, 0, 0, 1}, kGlass{0, 0, 1, 0.5f}, kSky{0.2f, 0.4f, 0.6f, 1};
+
+void ExpectCountedAsDrawn(Graphics& graphics, Scene& scene, const char* what) {
+  graphics.Render();
+  FrameCost cost = CountFrameCost(scene);
+  EXPECT_EQ(cost.drawCalls, graphics.Stats().drawCalls) << what;
+  EXPECT_EQ(cost.triangles, graphics.Stats().triangles) << what;
+}
+
+TEST_F(RenderTest, TheCountedCostOfAFrameIsWhatTheRendererDraws) {
+  AddCamera(kSky);
+  Asset<Material> red = test::MakeMaterial(kRed), glass = test::MakeMaterial(kGlass);
+  for (int i = 0; i < 6; ++i) AddMesh("box", {red}, {float(i) - 3.0f, 1, 0}, Vec3(0.5f));
+  AddMesh("sphere", {red}, {-2, -2, 0}, Vec3(3.0f));
+  AddMesh("sphere", {red}, {2, -2, 0}, Vec3(0.3f));  // coarser: small on screen
+  AddMesh("box", {red}, {0, 0, -20});                // behind the camera
+  // Glass box, sphere, box from the back: three runs, where one mesh would make one.
+  AddMesh("box", {glass}, {0, 0, 6}, Vec3(0.5f));
+  AddMesh("sphere", {glass}, {0, 0, 4}, Vec3(0.5f));
+  AddMesh("box", {glass}, {0, 0, 2}, Vec3(0.5f));
+  ExpectCountedAsDrawn(graphics(), scene(), "one camera");
+
+  Camera& top = AddCamera(kSky, {0, 0, -5});
+  top.viewport = {0.5f, 0.5f, 0.5f, 0.5f};
+  top.depth = 1;
+  scene().AddComponent<ImageEffect>(top.NodeHandle());
+  Texture glyph(2, 2, 0xffffffffu), other(2, 2, 0xff00ff00u);
+  Overlay& overlay = RenderWorld::Of(scene()).overlay;
+  overlay.Add({.min = {0, 0}, .max = {8, 8}, .texture = &glyph});
+  overlay.Add({.min = {8, 0}, .max = {16, 8}});
+  overlay.Add({.min = {16, 0}, .max = {24, 8}, .texture = &glyph});
+  overlay.Add({.min = {24, 0}, .max = {32, 8}, .texture = &other});
+  ExpectCountedAsDrawn(graphics(), scene(), "two cameras, an effect and the overlay");
+}
+
+}  // namespace
+}  // namespace ink
