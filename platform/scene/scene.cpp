@@ -58,6 +58,8 @@ Scene::Scene(SceneOptions options) : options_(std::move(options)) {
   random_ = std::make_unique<Random>(options_.seed);
   prefs_ = std::make_unique<Prefs>(options_.dataDir, *log_);
   analytics_ = std::make_unique<Analytics>(options_.dataDir, *log_);
+  // The player's consent to sharing play statistics, asked at every event.
+  analytics_->SetConsent([prefs = prefs_.get()] { return prefs->GetInt("analytics", 1) != 0; });
   social_ = std::make_unique<LocalSocial>(*log_);
 }
 
@@ -452,8 +454,25 @@ void Scene::Tick(float seconds) {
     for (size_t i = 0; i < modules_.size(); ++i) phase(*modules_[i].second);
   };
 
-  int steps = time_.BeginFrame(seconds);
-  eachModule([](SceneModule& m) { m.BeginFrame(); });
+  const bool pausedAtStart = paused_;
+  int steps = 0;
+  if (pausedAtStart) {
+    time_.BeginPausedFrame(seconds);
+  } else {
+    steps = time_.BeginFrame(seconds);
+  }
+  eachModule([pausedAtStart](SceneModule& m) {
+    if (!pausedAtStart || m.RunsWhilePaused()) m.BeginFrame();
+  });
+  if (paused_) {
+    eachModule([](SceneModule& m) {
+      if (m.RunsWhilePaused()) m.LateFrame();
+    });
+    eachModule([](SceneModule& m) { m.Render(); });
+    FlushDestroyed();
+    inTick_ = false;
+    return;
+  }
   for (int step = 0; step < steps; ++step) {
     eachModule([](SceneModule& m) { m.FixedStep(Time::kFixedDeltaTime); });
     eachModule([](SceneModule& m) { m.AfterFixedStep(); });

@@ -45,6 +45,8 @@ class SceneModule {
   virtual void AfterUpdate() {}
   virtual void LateFrame() {}
   virtual void Render() {}
+  // Whether BeginFrame and LateFrame still run while the scene is paused (input, UI, sound).
+  virtual bool RunsWhilePaused() const { return false; }
 };
 
 struct SceneOptions {
@@ -117,6 +119,13 @@ class Scene {
   // --- the frame ---
   void Tick(float seconds);
   bool InTick() const { return inTick_; }
+  // A paused scene holds the whole game: no fixed steps, no Update or LateUpdate, no tweens,
+  // and both game clocks stand still; only modules that run while paused (input, UI, sound)
+  // and rendering go on. Pausing from within BeginFrame (a press on a pause button) holds the
+  // rest of that frame already, so the press reaches nothing else.
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool Paused() const { return paused_; }
+  uint64_t Seed() const { return options_.seed; }
 
   template <class T>
   T& AddModule(std::unique_ptr<T> module) {
@@ -210,6 +219,7 @@ class Scene {
   std::vector<std::unique_ptr<Component>> orphans_;
   int dispatchDepth_ = 0;
   bool inTick_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace ink
