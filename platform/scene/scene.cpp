@@ -455,16 +455,18 @@ void Scene::Tick(float seconds) {
   };
 
   const bool pausedAtStart = paused_;
+  const Time before = time_;
   int steps = 0;
   if (pausedAtStart) {
     time_.BeginPausedFrame(seconds);
   } else {
     steps = time_.BeginFrame(seconds);
   }
-  eachModule([pausedAtStart](SceneModule& m) {
-    if (!pausedAtStart || m.RunsWhilePaused()) m.BeginFrame();
+  eachModule([this](SceneModule& m) {
+    if (!paused_ || m.RunsWhilePaused()) m.BeginFrame();
   });
   if (paused_) {
+    if (!pausedAtStart) time_.HoldFrame(before);
     eachModule([](SceneModule& m) {
       if (m.RunsWhilePaused()) m.LateFrame();
     });

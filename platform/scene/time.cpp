@@ -34,6 +34,14 @@ int Time::BeginFrame(float seconds) {
   return int(owed);
 }
 
+void Time::HoldFrame(const Time& before) {
+  deltaTime_ = 0.0f;
+  unscaledDeltaTime_ = 0.0f;
+  time_ = before.time_;
+  unscaledTime_ = before.unscaledTime_;
+  accumulator_ = before.accumulator_;
+}
+
 void Time::BeginPausedFrame(float seconds) {
   if (!std::isfinite(seconds) || seconds < 0.0f) seconds = 0.0f;
   unscaledDeltaTime_ = 0.0f;

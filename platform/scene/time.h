@@ -37,6 +37,9 @@ class Time {
   int BeginFrame(float seconds);
   // A frame of a paused game: both game clocks stand still, only the real clock moves.
   void BeginPausedFrame(float seconds);
+  // The frame began as a running one but was paused before the game saw it: its game time is
+  // taken back, so the game resumes from exactly where it stood.
+  void HoldFrame(const Time& before);
   void EndFixedStep() { fixedTime_ += kFixedDeltaTime; }
 
   float deltaTime_ = 0.0f;
