@@ -29,8 +29,12 @@ struct Mixer::Chunk {
 
 Result<std::unique_ptr<Mixer>> Mixer::Open(const std::string& driver, int channels) {
   if (g_open.exchange(true)) return Failure{"the audio device is already open in this process"};
-  if (!driver.empty())
+  // Set over the environment for this opening only, so a later one may ask for another.
+  if (driver.empty()) {
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  } else {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     g_open = false;
     return Failure{std::string("no audio: ") + SDL_GetError()};

@@ -1,5 +1,6 @@
 #include "platform/audio/sound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -87,18 +88,20 @@ std::vector<int16_t> ResampleStereo(const Sound& sound, int rate, float pitch) {
   if (!(pitch > 0.0f) || !std::isfinite(pitch)) pitch = 1.0f;
   std::vector<int16_t> out;
   if (sound.samples.empty() || sound.rate <= 0 || rate <= 0) return out;
-  // Source samples advanced per output sample.
+  // Source samples advanced per output sample, in 32.32 fixed point: the music is a million
+  // samples, and this runs at every start.
   const double step = double(sound.rate) * double(pitch) / double(rate);
-  const double last = double(sound.samples.size() - 1);
-  const size_t frames = size_t(last / step) + 1;
+  const auto fixedStep = uint64_t(std::llround(step * 4294967296.0));
+  const size_t last = sound.samples.size() - 1;
+  const size_t frames = size_t(double(last) / step) + 1;
   out.resize(frames * 2);
-  for (size_t i = 0; i < frames; ++i) {
-    const double at = double(i) * step;
-    const size_t k = size_t(at);
-    const double f = at - double(k);
-    const double a = sound.samples[k];
-    const double b = k + 1 < sound.samples.size() ? sound.samples[k + 1] : a;
-    const auto v = int16_t(std::lround(a + (b - a) * f));
+  uint64_t at = 0;
+  for (size_t i = 0; i < frames; ++i, at += fixedStep) {
+    const size_t k = std::min(size_t(at >> 32), last);
+    const int64_t f = int64_t((at >> 16) & 0xffff);  // 16 bits of the fraction
+    const int64_t a = sound.samples[k];
+    const int64_t b = k < last ? sound.samples[k + 1] : a;
+    const auto v = int16_t(a + (((b - a) * f + 0x8000) >> 16));
     out[2 * i] = v;
     out[2 * i + 1] = v;
   }
