@@ -31,8 +31,8 @@ struct Counter : SceneModule {
 };
 
 TEST(PauseTest, APausedSceneHoldsTheGameAndRunsOnlyWhatRunsWhilePaused) {
+  test::Journal journal;  // outlives the scene, whose teardown still writes to it
   Scene scene({.logToStderr = false});
-  test::Journal journal;
   scene.AddComponent<test::Probe>(scene.CreateNode("P"),
                                   [&](test::Probe& p) { p.journal = &journal; });
   auto& game = scene.AddModule(std::make_unique<Counter>());
@@ -60,8 +60,8 @@ TEST(PauseTest, APausedSceneHoldsTheGameAndRunsOnlyWhatRunsWhilePaused) {
 }
 
 TEST(PauseTest, APauseAskedForInBeginFrameHoldsThatFrameAndTakesItsTimeBack) {
+  test::Journal journal;  // outlives the scene, whose teardown still writes to it
   Scene scene({.logToStderr = false});
-  test::Journal journal;
   scene.AddComponent<test::Probe>(scene.CreateNode("P"),
                                   [&](test::Probe& p) { p.journal = &journal; });
   auto& input = scene.AddModule(std::make_unique<Counter>());
