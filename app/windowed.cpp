@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/session.h"
+#include "platform/audio/audio.h"
 #include "platform/input/sdl_pointer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/screen.h"
@@ -101,6 +102,7 @@ class Loop {
   bool quit_ = false;
   bool focused_ = true;  // until told otherwise: some window managers never say
   bool minimized_ = false;
+  bool suspended_ = false;  // what the sound was last told
   SdlPointer pointer_;
 };
 
@@ -174,6 +176,10 @@ int Loop::Run() {
     HandleEvents();
     if (quit_) break;
     uint64_t now = SDL_GetPerformanceCounter();
+    if (Paused() != suspended_) {
+      suspended_ = Paused();
+      Audio::Of(scene).Suspend(suspended_);
+    }
     if (Paused()) {
       last = now;  // time stands still while paused
       continue;

@@ -57,6 +57,18 @@ void Audio::OpenHaptics() {
   haptics_.Open();
 }
 
+void Audio::Suspend(bool suspended) {
+  if (!mixer_) return;
+  if (suspended) {
+    mixer_->Pause(-1);
+    return;
+  }
+  mixer_->Resume(-1);
+  for (const Voice& v : voices_) {
+    if (v.paused) mixer_->Pause(v.channel);
+  }
+}
+
 bool Audio::PrefOn(const char* key) const {
   return scene_.prefs().GetInt(key, 1) != 0;
 }

@@ -49,6 +49,10 @@ class Audio : public SceneModule {
   // it. A cue the bank lacks, or whose sound cannot play, is logged once.
   void Play(std::string_view cue);
 
+  // The app in the background: every channel stops where it is, music included, until the
+  // app is back (the scene is not ticked meanwhile, so this cannot wait for a frame).
+  void Suspend(bool suspended);
+
   void SetBank(SoundBank& bank);
   void ClearBank(const SoundBank& bank);
 

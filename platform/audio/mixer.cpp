@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace ink {
 namespace {
@@ -14,7 +15,7 @@ constexpr int kDeviceBufferFrames = 512;
 std::atomic<bool> g_open{false};
 
 int MixVolume(float volume) {
-  return int(std::clamp(volume, 0.0f, 1.0f) * float(MIX_MAX_VOLUME) + 0.5f);
+  return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * float(MIX_MAX_VOLUME)));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class Mixer {
   bool Play(int channel, int id, float volume, bool loop);
   void SetVolume(int channel, float volume);
   void Halt(int channel);
+  // -1: every channel.
   void Pause(int channel);
   void Resume(int channel);
   bool Playing(int channel) const;
