@@ -10,10 +10,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
+#include "platform/content/component_registry.h"
+#include "platform/content/content.h"
+#include "platform/content/template.h"
+#include "platform/platform_components.h"
 #include "platform/scene/scene.h"
 #include "platform/services/prefs.h"
 #include "tests/support/temp_dir.h"
@@ -122,6 +127,28 @@ int RecordShot(bool soundOn) {
 TEST(DiskAudio, AShotIsAudibleAndSilentWithTheSoundPreferenceOff) {
   EXPECT_GT(RecordShot(true), 32767 / 10);
   EXPECT_EQ(RecordShot(false), 0);
+}
+
+// A bank naming a missing and a broken file is refused as content, each file named.
+TEST(SoundFile, AMissingOrBrokenSoundIsAContentErrorNamingTheFile) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "sounds");
+  test::WriteText(dir / "sounds/broken.wav", "RIFF");
+  test::WriteText(dir / "sounds/bank.json",
+                  R"({"name": "Sound", "components": [{"type": "SoundBank",
+      "cues": {"a": {"sound": "asset:sounds/gone"}, "b": {"sound": "asset:sounds/broken"}}}]})");
+  Scene scene({.logToStderr = false});
+  ComponentRegistry registry;
+  RegisterPlatformComponents(registry);
+  Content content(dir.Path(), registry, scene.log());
+  RegisterPlatformAssets(content);
+  Result<Asset<Template>> bank = content.LoadTemplate("sounds/bank");
+  ASSERT_FALSE(bank.Ok());
+  EXPECT_NE(bank.Error().find("sounds/gone.wav: cannot open"), std::string::npos) << bank.Error();
+  Result<Asset<Sound>> broken = content.assets().Get<Sound>("sounds/broken");
+  ASSERT_FALSE(broken.Ok());
+  EXPECT_NE(broken.Error().find("sounds/broken.wav: not a RIFF WAVE file"), std::string::npos)
+      << broken.Error();
 }
 
 }  // namespace
