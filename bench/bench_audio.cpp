@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -60,9 +61,13 @@ void BM_FrameOfTheBusiestLevel(benchmark::State& state) {
   for (int i = 0; i < 200; ++i) game.scene.Tick(kFrame);
   long sounds = 0;
   game.scene.events().AddListener([&](std::string_view name, auto) { sounds += name == "sound"; });
-  for (auto _ : state) game.scene.Tick(kFrame);
+  size_t most = 0;
+  for (auto _ : state) {
+    game.scene.Tick(kFrame);
+    most = std::max(most, Audio::Of(game.scene).VoiceCount());
+  }
   state.counters["sounds_a_frame"] = double(sounds) / double(state.iterations());
-  state.counters["voices"] = double(Audio::Of(game.scene).VoiceCount());
+  state.counters["most_voices"] = double(most);
 }
 BENCHMARK(BM_FrameOfTheBusiestLevel)
     ->Arg(1)
