@@ -12,6 +12,7 @@
 
 #include "game/flow/level_manager.h"
 #include "game/game_components.h"
+#include "platform/audio/audio.h"
 #include "platform/content/scene_dump.h"
 #include "platform/content/template.h"
 #include "platform/input/input.h"
@@ -118,6 +119,14 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
       std::make_unique<Content>(ResolveContentDir(options), session->registry_, scene.log());
   Content& content = *session->content_;
   RegisterPlatformAssets(content);
+  // Headless runs never open a real device: SDL's dummy driver mixes into nothing. Whether
+  // or not a device opens, the same sounds are decided and reach the trace.
+  Audio& audio = Audio::Of(scene);
+  Result<void> sound = audio.Open(options.headless ? "dummy" : "");
+  if (!sound && !options.headless) {
+    scene.log().Warning("audio", sound.Error() + "; the game plays silent");
+  }
+  if (!options.headless) audio.OpenHaptics();
 
   auto loaded = content.LoadTemplate("scene");
   if (!loaded) {

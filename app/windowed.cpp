@@ -11,6 +11,7 @@
 
 #include "app/dev_overlay_setup.h"
 #include "app/session.h"
+#include "platform/audio/audio.h"
 #include "platform/devtools/dev_overlay.h"
 #include "platform/input/sdl_pointer.h"
 #include "platform/render/graphics.h"
@@ -106,6 +107,7 @@ class Loop {
   bool quit_ = false;
   bool focused_ = true;  // until told otherwise: some window managers never say
   bool minimized_ = false;
+  bool suspended_ = false;  // what the sound was last told
   SdlPointer pointer_;
   DevOverlay* overlay_;  // null when it could not be made
 };
@@ -187,6 +189,10 @@ int Loop::Run() {
     HandleEvents();
     if (quit_) break;
     uint64_t now = SDL_GetPerformanceCounter();
+    if (Paused() != suspended_) {
+      suspended_ = Paused();
+      Audio::Of(scene).Suspend(suspended_);
+    }
     if (Paused()) {
       last = now;  // time stands still while paused
       continue;

@@ -2,6 +2,7 @@
 # or downloaded at build time.
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 REQUIRED)
+find_package(SDL2_mixer REQUIRED)
 find_package(glm REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 # Header-only; every command line (inkcover and the tools) is read with it.

@@ -20,6 +20,7 @@
 #include "game/squad/player_unit.h"
 #include "game/squad/running_player.h"
 #include "game/ui/in_game_panel.h"
+#include "game/ui/pause_panel.h"
 #include "game/ui/start_panel.h"
 #include "game/ui/ui_lose_panel.h"
 #include "game/ui/ui_manager.h"
@@ -66,6 +67,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<UiWinPanel>();
   registry.Register<UiLosePanel>();
   registry.Register<StartPanel>();
+  registry.Register<PausePanel>();
+  registry.Register<PauseButton>();
   // Enemy soldiers and the groups they wait in.
   registry.Register<Enemy>();
   registry.Register<Army>();

@@ -1,6 +1,7 @@
 #include "platform/platform_components.h"
 
 #include "platform/anim/anim_components.h"
+#include "platform/audio/audio_components.h"
 #include "platform/nav/nav_components.h"
 #include "platform/paint/paint_components.h"
 #include "platform/physics/physics_components.h"
@@ -16,6 +17,7 @@ void RegisterPlatformComponents(ComponentRegistry& registry) {
   RegisterRenderComponents(registry);
   RegisterPaintComponents(registry);
   RegisterUiComponents(registry);
+  RegisterAudioComponents(registry);
 }
 
 void RegisterPlatformAssets(Content& content) {
@@ -25,6 +27,7 @@ void RegisterPlatformAssets(Content& content) {
   RegisterRenderAssets(content);
   RegisterPaintAssets(content);
   RegisterUiAssets(content);
+  RegisterAudioAssets(content);
 }
 
 }  // namespace ink

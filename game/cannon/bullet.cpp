@@ -1,5 +1,6 @@
 #include "game/cannon/bullet.h"
 
+#include "platform/audio/audio.h"
 #include "platform/content/fields.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh_renderer.h"
@@ -54,6 +55,7 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
   Splash();
   Node* hit = scene().Get(other);
   if (hit && hit->CompareTag("Wall") && onWallHit) onWallHit(other);
+  if (!hit || !hit->CompareTag("Wall")) Audio::Of(scene()).Play("splat");
   if (onGroundHit) onGroundHit(*this, fireDir, other);
   SetToPull();
 }

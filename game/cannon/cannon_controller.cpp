@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/cannon/bullet.h"
+#include "platform/audio/audio.h"
 #include "platform/content/fields.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -67,6 +68,7 @@ void CannonController::Shoot() {
   if (!ball) return;
   ball->node().SetPosition(muzzle->Position());
   if (auto* bullet = dynamic_cast<Bullet*>(ball)) bullet->FireBullet(shootSpeed * node().Forward());
+  Audio::Of(scene()).Play("shot");
 }
 
 void CannonController::Update() {

@@ -1,14 +1,22 @@
 #include "game/squad/player_squad.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/geometric.hpp>
 
+#include "platform/audio/audio.h"
 #include "platform/content/fields.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
 namespace ink {
+namespace {
+
+// Seconds between the ticks of the countdown at an unpainted wall.
+constexpr float kTickSeconds = 0.5f;
+
+}  // namespace
 
 void PlayerSquad::Fields(FieldVisitor& v) {
   if (!v.IsReading()) v("painter", painter);
@@ -211,7 +219,12 @@ void PlayerSquad::CheckCamouflageWall() {
     ForEachMemberFromLast([this](PlayerUnit& member) { ShowDanger(member, false); });
     return;
   }
+  const float before = curDetectTime;
   curDetectTime -= scene().time().DeltaTime();
+  // The clock ticks while the countdown runs, so the player hears why to hurry.
+  if (std::floor(before / kTickSeconds) != std::floor(curDetectTime / kTickSeconds)) {
+    Audio::Of(scene()).Play("tick");
+  }
   ForEachMemberFromLast([this](PlayerUnit& member) {
     if (!member.isTransfer) ShowDanger(member, true);
   });

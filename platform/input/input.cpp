@@ -12,7 +12,7 @@ Input& Input::Of(Scene& scene) {
 void Input::BeginFrame() {
   pressed_ = released_ = false;
   frameEvents_.clear();
-  if (source_) source_->Poll(scene_.time().UnscaledTime(), pending_);
+  if (source_) source_->Poll(scene_.time().RealTime(), pending_);
   for (const PointerEvent& event : pending_) Apply(event);
   pending_.clear();
 }

@@ -37,6 +37,7 @@ class Input : public SceneModule {
   PointerSource* Source() const { return source_.get(); }
 
   void BeginFrame() override;
+  bool RunsWhilePaused() const override { return true; }
 
  private:
   void Apply(PointerEvent event);

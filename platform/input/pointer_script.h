@@ -4,9 +4,9 @@
 //               {"t": 0.6, "type": "move", "x": 300, "y": 500},
 //               {"t": 1.0, "type": "up", "x": 300, "y": 500}]}
 //
-// `t` is seconds of the run's real (unscaled) clock since the start, so a slow-motion moment
-// of the game does not slow the finger down; x and y are window pixels, origin bottom left.
-// A file is checked whole before it is used: times finite, not negative and never going back,
+// `t` is seconds of the run's real clock since the start, which runs on through slow motion
+// and through a pause, so neither holds the finger back; x and y are window pixels, origin bottom
+// left. A file is checked whole before it is used: times finite, not negative and never going back,
 // types down, move or up, finite coordinates, no move or up while the pointer is up, no second
 // down while it is down.
 #pragma once

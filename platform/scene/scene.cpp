@@ -59,6 +59,8 @@ Scene::Scene(SceneOptions options) : options_(std::move(options)) {
   random_ = std::make_unique<Random>(options_.seed);
   prefs_ = std::make_unique<Prefs>(options_.dataDir, *log_);
   analytics_ = std::make_unique<Analytics>(options_.dataDir, *log_);
+  // The player's consent to sharing play statistics, asked at every event.
+  analytics_->SetConsent([prefs = prefs_.get()] { return prefs->GetInt("analytics", 1) != 0; });
   social_ = std::make_unique<LocalSocial>(*log_);
 }
 
@@ -462,9 +464,31 @@ void Scene::Tick(float seconds) {
     mark = now;
   };
 
-  int steps = time_.BeginFrame(seconds);
-  eachModule([](SceneModule& m) { m.BeginFrame(); });
+  const bool pausedAtStart = paused_;
+  const Time before = time_;
+  int steps = 0;
+  if (pausedAtStart) {
+    time_.BeginPausedFrame(seconds);
+  } else {
+    steps = time_.BeginFrame(seconds);
+  }
+  eachModule([this](SceneModule& m) {
+    if (!paused_ || m.RunsWhilePaused()) m.BeginFrame();
+  });
   lap(FramePhase::BeginFrame);
+  if (paused_) {
+    if (!pausedAtStart) time_.HoldFrame(before);
+    timings_ = {};
+    eachModule([](SceneModule& m) {
+      if (m.RunsWhilePaused()) m.LateFrame();
+    });
+    lap(FramePhase::LateFrame);
+    eachModule([](SceneModule& m) { m.Render(); });
+    lap(FramePhase::Render);
+    FlushDestroyed();
+    inTick_ = false;
+    return;
+  }
   for (int step = 0; step < steps; ++step) {
     eachModule([](SceneModule& m) { m.FixedStep(Time::kFixedDeltaTime); });
     eachModule([](SceneModule& m) { m.AfterFixedStep(); });

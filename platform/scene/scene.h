@@ -45,6 +45,8 @@ class SceneModule {
   virtual void AfterUpdate() {}
   virtual void LateFrame() {}
   virtual void Render() {}
+  // Whether BeginFrame and LateFrame still run while the scene is paused (input, UI, sound).
+  virtual bool RunsWhilePaused() const { return false; }
 };
 
 // Where one frame's time went, in seconds of wall-clock time, for developer tools: the
@@ -137,6 +139,13 @@ class Scene {
   bool InTick() const { return inTick_; }
   // How long each phase of the last Tick took (see FrameTimings).
   const FrameTimings& LastFrameTimings() const { return timings_; }
+  // A paused scene holds the whole game: no fixed steps, no Update or LateUpdate, no tweens,
+  // and both game clocks stand still; only modules that run while paused (input, UI, sound)
+  // and rendering go on. Pausing from within BeginFrame (a press on a pause button) holds the
+  // rest of that frame already, so the press reaches nothing else.
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool Paused() const { return paused_; }
+  uint64_t Seed() const { return options_.seed; }
 
   template <class T>
   T& AddModule(std::unique_ptr<T> module) {
@@ -231,6 +240,7 @@ class Scene {
   int dispatchDepth_ = 0;
   bool inTick_ = false;
   FrameTimings timings_;
+  bool paused_ = false;
 };
 
 }  // namespace ink

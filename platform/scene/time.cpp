@@ -18,6 +18,7 @@ int Time::BeginFrame(float seconds) {
   unscaledDeltaTime_ = seconds;
   deltaTime_ = seconds * timeScale_;
   unscaledTime_ += seconds;
+  realTime_ += seconds;
   time_ += deltaTime_;
   ++frameCount_;
 
@@ -31,6 +32,22 @@ int Time::BeginFrame(float seconds) {
   }
   accumulator_ = std::max(0.0f, accumulator_ - owed * kFixedDeltaTime);
   return int(owed);
+}
+
+void Time::HoldFrame(const Time& before) {
+  deltaTime_ = 0.0f;
+  unscaledDeltaTime_ = 0.0f;
+  time_ = before.time_;
+  unscaledTime_ = before.unscaledTime_;
+  accumulator_ = before.accumulator_;
+}
+
+void Time::BeginPausedFrame(float seconds) {
+  if (!std::isfinite(seconds) || seconds < 0.0f) seconds = 0.0f;
+  unscaledDeltaTime_ = 0.0f;
+  deltaTime_ = 0.0f;
+  realTime_ += seconds;
+  ++frameCount_;
 }
 
 }  // namespace ink

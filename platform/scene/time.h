@@ -14,7 +14,9 @@ class Time {
   float UnscaledDeltaTime() const { return unscaledDeltaTime_; }  // real, this frame
   double TimeSinceStart() const { return time_; }                 // scaled, summed
   double UnscaledTime() const { return unscaledTime_; }           // real, summed
-  double FixedTime() const { return fixedTime_; }                 // fixed steps taken x step
+  // Real time summed through pauses too: the clock of input scripts and the pause panel.
+  double RealTime() const { return realTime_; }
+  double FixedTime() const { return fixedTime_; }  // fixed steps taken x step
   float FixedDeltaTime() const { return kFixedDeltaTime; }
   long FrameCount() const { return frameCount_; }
 
@@ -33,12 +35,18 @@ class Time {
 
   // Starts a frame of `seconds` real time; returns how many fixed steps it owes.
   int BeginFrame(float seconds);
+  // A frame of a paused game: both game clocks stand still, only the real clock moves.
+  void BeginPausedFrame(float seconds);
+  // The frame began as a running one but was paused before the game saw it: its game time is
+  // taken back, so the game resumes from exactly where it stood.
+  void HoldFrame(const Time& before);
   void EndFixedStep() { fixedTime_ += kFixedDeltaTime; }
 
   float deltaTime_ = 0.0f;
   float unscaledDeltaTime_ = 0.0f;
   double time_ = 0.0;
   double unscaledTime_ = 0.0;
+  double realTime_ = 0.0;
   double fixedTime_ = 0.0;
   float accumulator_ = 0.0f;
   float timeScale_ = 1.0f;

@@ -89,6 +89,11 @@ void Analytics::Initialize() {
 }
 
 void Analytics::ProgressionEvent(ProgressionStatus status, std::string_view progression) {
+  if (consent_ && !consent_()) {
+    log_.Info(kTag, "statistics off: level " + std::string(progression) + " " +
+                        std::string(ProgressionStatusName(status)) + " not recorded");
+    return;
+  }
   if (!initialized_ && !warnedEarly_) {
     warnedEarly_ = true;
     log_.Warning(kTag, "progression event before Initialize; recording it all the same");

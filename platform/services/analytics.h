@@ -35,6 +35,9 @@ class Analytics {
   void ProgressionEvent(ProgressionStatus status, std::string_view progression);
 
   void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
+  // Asked at every event: without the player's consent the event is neither written nor
+  // heard, and the log says what went unrecorded. Unset means consent.
+  void SetConsent(std::function<bool()> consent) { consent_ = std::move(consent); }
   const std::string& SessionId() const { return sessionId_; }
   const std::string& FilePath() const { return path_; }
 
@@ -48,6 +51,7 @@ class Analytics {
   bool initialized_ = false;
   bool warnedEarly_ = false;
   std::vector<Listener> listeners_;
+  std::function<bool()> consent_;
 };
 
 }  // namespace ink

@@ -40,6 +40,8 @@ class Ui : public SceneModule {
 
   void BeginFrame() override;
   void LateFrame() override;
+  // A paused game still shows its interface and takes presses (the pause panel).
+  bool RunsWhilePaused() const override { return true; }
 
   // Lays out every live canvas now and lists its graphics in draw order.
   void Layout();

@@ -86,8 +86,8 @@ class GameFixture : public ::testing::Test {
   static std::string CopyShipped(const TempDir& dir) {
     namespace fs = std::filesystem;
     const fs::path shipped = INK_SOURCE_CONTENT_DIR;
-    for (const char* sub :
-         {"prefabs", "characters", "clips", "effects", "materials", "brushes", "ui", "levels"}) {
+    for (const char* sub : {"prefabs", "characters", "clips", "effects", "materials", "brushes",
+                            "ui", "levels", "sounds"}) {
       fs::copy(shipped / sub, fs::path(dir.Path()) / sub, fs::copy_options::recursive);
     }
     fs::copy_file(shipped / "scene.json", fs::path(dir.Path()) / "scene.json");

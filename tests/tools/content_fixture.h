@@ -40,8 +40,8 @@ class ContentFixture : public ::testing::Test {
     // Copies, not links: content that leads outside its folder through a link is refused.
     namespace fs = std::filesystem;
     const fs::path shipped = INK_SOURCE_CONTENT_DIR;
-    for (const char* sub :
-         {"prefabs", "characters", "clips", "effects", "materials", "brushes", "ui", "levels"}) {
+    for (const char* sub : {"prefabs", "characters", "clips", "effects", "materials", "brushes",
+                            "ui", "levels", "sounds"}) {
       fs::copy(shipped / sub, fs::path(dir.Path()) / sub, fs::copy_options::recursive);
     }
     fs::copy_file(shipped / "scene.json", dir / "scene.json");
