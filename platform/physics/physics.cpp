@@ -38,6 +38,10 @@ size_t Physics::BodyCount() {
   return world_->BodyCount();
 }
 
+uint64_t Physics::ThawCount() const {
+  return world_->ThawCount();
+}
+
 void Physics::FixedStep(float dt) {
   world_->Step(dt);
 }

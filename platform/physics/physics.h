@@ -57,6 +57,10 @@ class Physics : public SceneModule {
   // Collision objects in the world right now (after pending changes are built).
   size_t BodyCount();
 
+  // Goes up whenever a frozen body moves again or is removed (RigidBody::Freeze): whoever
+  // watches frozen bodies need only look at them again when it has changed.
+  uint64_t ThawCount() const;
+
   // For the physics components: the world behind this module.
   PhysicsWorld& world() { return *world_; }
 

@@ -151,6 +151,7 @@ void PhysicsWorld::RemoveBodies(NodeRef node) {
   auto it = bodies_.find(node);
   if (it == bodies_.end()) return;
   for (auto& body : it->second) {
+    thaws_ += body->frozen ? 1 : 0;
     WakeAround(*body->object);
     // Bullet's constraints point at their bodies: they go first.
     for (JointState& state : joints_) {
@@ -285,6 +286,7 @@ void PhysicsWorld::Thaw(NodeRef node) {
   PhysicsBody* body = RigidBodyRecord(node);
   if (!body || !body->frozen) return;
   body->frozen = false;
+  ++thaws_;
   listsDirty_ = true;
   // A mass that differs from the applied one takes the body out and back in as dynamic.
   body->mass = 0.0f;
@@ -368,7 +370,7 @@ void PhysicsWorld::PushNodePoses(bool withDynamic) {
       MarkDirty(body.node);
       return;
     }
-    if (body.rigid()) {
+    if (body.rigid() && !body.frozen) {
       if (RigidBody* rb = scene_.Get(body.rigidBody)) ApplySettings(body, *rb, true);
     }
     Vec3 position = node->Position();

@@ -119,6 +119,7 @@ class PhysicsWorld {
   void Freeze(NodeRef node);
   void Thaw(NodeRef node);
   bool IsFrozen(NodeRef node);
+  uint64_t ThawCount() const { return thaws_; }
 
   Vec3 Gravity() const;
   void SetGravity(Vec3 gravity);
@@ -213,6 +214,7 @@ class PhysicsWorld {
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
 
   uint64_t nextSerial_ = 1;
+  uint64_t thaws_ = 0;  // frozen bodies woken or removed
   std::unordered_map<NodeRef, std::vector<std::unique_ptr<PhysicsBody>>> bodies_;
   std::vector<NodeRef> dirty_;
   std::unordered_set<NodeRef> dirtySet_;

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
 #include "platform/scene/node.h"
@@ -24,43 +25,52 @@ void RagdollRest::Watch() {
   std::vector<RigidBody*> found;
   node().GetComponentsInChildren<RigidBody>(found);
   bodies_.clear();
-  since_.clear();
-  for (RigidBody* body : found) {
-    bodies_.push_back(Scene::RefTo(*body));
-    since_.push_back(body->node().Position());
-  }
+  for (RigidBody* body : found) bodies_.push_back(Scene::RefTo(*body));
+  since_ = Centre();
   still_ = 0.0f;
   resting_ = false;
 }
 
 void RagdollRest::Update() {
   if (resting_) {
-    // Something woke a body: the whole tree is watched again.
+    // Something woke a body: its joints hold only while both ends move, so the whole tree
+    // wakes with it and is watched again.
+    const uint64_t thaws = Physics::Of(scene()).ThawCount();
+    if (thaws == thawsSeen_) return;
+    thawsSeen_ = thaws;
+    bool woken = false;
     for (Ref<RigidBody> ref : bodies_) {
       RigidBody* body = scene().Get(ref);
-      if (body && body->IsLive() && !body->IsFrozen()) {
-        Watch();
-        break;
-      }
+      woken |= body && body->IsLive() && !body->IsFrozen();
     }
-    if (resting_) return;
-  }
-  bool moved = false;
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    RigidBody* body = scene().Get(bodies_[i]);
-    if (!body) continue;
-    Vec3 at = body->node().Position();
-    if (glm::distance(at, since_[i]) > stillDistance) moved = true;
-  }
-  if (moved) {
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-      if (RigidBody* body = scene().Get(bodies_[i])) since_[i] = body->node().Position();
+    if (!woken) return;
+    for (Ref<RigidBody> ref : bodies_) {
+      if (RigidBody* body = scene().Get(ref)) body->WakeUp();
     }
+    Watch();
+  }
+  Vec3 centre = Centre();
+  if (glm::distance(centre, since_) > stillDistance) {
+    since_ = centre;
     still_ = 0.0f;
   } else {
     still_ += scene().time().DeltaTime();
   }
   if (still_ >= stillTime || (freezeOutOfView && OutOfView())) FreezeAll();
+}
+
+// The bones' positions weighted by their bodies' masses: a limb that keeps trembling against
+// the floor or another body hardly moves it.
+Vec3 RagdollRest::Centre() const {
+  Vec3 sum{0.0f};
+  float mass = 0.0f;
+  for (Ref<RigidBody> ref : bodies_) {
+    RigidBody* body = scene().Get(ref);
+    if (!body) continue;
+    sum += body->node().Position() * body->mass;
+    mass += body->mass;
+  }
+  return mass > 0.0f ? sum / mass : node().Position();
 }
 
 bool RagdollRest::OutOfView() const {
@@ -81,6 +91,7 @@ void RagdollRest::FreezeAll() {
     if (RigidBody* body = scene().Get(ref)) body->Freeze();
   }
   resting_ = true;
+  thawsSeen_ = Physics::Of(scene()).ThawCount();
 }
 
 }  // namespace ink
