@@ -1,6 +1,7 @@
 // Per-frame cost of the animation pass: shipped humanoids running their clips (the Run state
 // and a level's worth of mixed states mid cross-fade), the pose restore of a reset, and whole
-// frames with ragdolls falling.
+// frames with ragdolls falling or frozen where they came to rest.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,44 @@ BENCHMARK(BM_FrameWithFallingRagdolls)
     ->ArgName("ragdolls")
     ->Arg(1)
     ->Arg(10)
+    ->Unit(benchmark::kMicrosecond);
+
+// Dead soldiers that have come to rest on the floor and been frozen: what a corpse costs a
+// frame once it lies still (compare against 0 ragdolls).
+void BM_FrameWithFrozenRagdolls(benchmark::State& state) {
+  Crowd crowd(int(state.range(0)));
+  ink::NodeRef floor = crowd.scene.CreateNode("Floor");
+  crowd.scene.Get(floor)->SetLocalPosition({0.0f, -0.5f, 0.0f});
+  crowd.scene.AddComponent<ink::BoxCollider>(floor, [](ink::BoxCollider& box) {
+    box.size = {200, 1, 200};
+  });
+  std::vector<ink::RigidBody*> pelvises;
+  for (size_t i = 0; i < crowd.characters.size(); ++i) {
+    ink::Node& root = *crowd.scene.Get(crowd.characters[i]);
+    root.SetLocalPosition({3.0f * float(i % 10), 0.0f, 3.0f * float(i / 10)});
+    crowd.AnimatorOf(i).SetEnabled(false);
+    ink::Node& hips = *crowd.scene.Get(root.Find("Hips"));
+    hips.SetActive(true);
+    pelvises.push_back(hips.GetComponent<ink::RigidBody>());
+    pelvises.back()->AddForce({40.0f, 80.0f, 0.0f}, ink::ForceMode::Impulse);
+  }
+  auto frozen = [&] {
+    return std::all_of(pelvises.begin(), pelvises.end(),
+                       [](ink::RigidBody* rb) { return rb->IsFrozen(); });
+  };
+  for (int i = 0; i < 60 * 20 && !frozen(); ++i) crowd.scene.Tick(kFrame);
+  if (!frozen()) {
+    state.SkipWithError("the ragdolls never came to rest");
+    return;
+  }
+  for (auto _ : state) crowd.scene.Tick(kFrame);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameWithFrozenRagdolls)
+    ->ArgName("ragdolls")
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(50)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -46,6 +46,10 @@ size_t Physics::AwakeBodyCount() const {
   return world_->AwakeBodyCount();
 }
 
+uint64_t Physics::ThawCount() const {
+  return world_->ThawCount();
+}
+
 void Physics::FixedStep(float dt) {
   world_->Step(dt);
 }

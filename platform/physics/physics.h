@@ -68,6 +68,10 @@ class Physics : public SceneModule {
   // Dynamic bodies awake after the last step: what the next step has to simulate.
   size_t AwakeBodyCount() const;
 
+  // Goes up whenever a frozen body moves again or is removed (RigidBody::Freeze): whoever
+  // watches frozen bodies need only look at them again when it has changed.
+  uint64_t ThawCount() const;
+
   // For the physics components: the world behind this module.
   PhysicsWorld& world() { return *world_; }
 

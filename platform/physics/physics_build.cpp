@@ -1,8 +1,11 @@
 // Building a node's bodies from its live colliders: one rigid body made of all its shapes when
-// it has a live RigidBody, one static body per collider otherwise.
+// it has a live RigidBody, one static body per collider otherwise. A mesh collider whose mesh
+// is one flat rectangle (a floor plane) collides as a box under it: a box costs a contact a
+// fraction of what the mesh's triangles do.
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/physics/physics_world.h"
@@ -35,6 +38,89 @@ std::unique_ptr<btCollisionShape> CapsuleShape(const CapsuleCollider& capsule, V
   return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
 }
 
+// A floor this thick under a flat mesh: deep enough that nothing falling onto it gets through.
+constexpr float kFlatFloorDepth = 1.0f;
+// Smaller in-plane than this, a box's collision margin would round its corners off.
+constexpr float kMinFlatHalfSize = 0.1f;
+constexpr float kFlatTolerance = 1e-4f;
+
+// What makes a mesh a flat floor: every vertex on one plane across an axis, the triangles all
+// facing the same way and tiling their bounding rectangle exactly, texture coordinates affine.
+struct FlatRectangle {
+  int axis = 1;  // the plane lies across this axis, at `level`
+  float level = 0.0f;
+  float facing = 1.0f;  // the triangles face +axis (1) or -axis (-1)
+  Vec4 uRow{0.0f}, vRow{0.0f};
+};
+
+// The texture coordinate as an affine function of the point, from one triangle; false when
+// the triangle is degenerate in the plane.
+bool FitUv(const Mesh& mesh, int axis, FlatRectangle& flat) {
+  const int s = (axis + 1) % 3, t = (axis + 2) % 3;
+  const MeshVertex& a = mesh.vertices[mesh.indices[0]];
+  const MeshVertex& b = mesh.vertices[mesh.indices[1]];
+  const MeshVertex& c = mesh.vertices[mesh.indices[2]];
+  float s1 = b.position[s] - a.position[s], t1 = b.position[t] - a.position[t];
+  float s2 = c.position[s] - a.position[s], t2 = c.position[t] - a.position[t];
+  float det = s1 * t2 - s2 * t1;
+  if (std::fabs(det) < 1e-12f) return false;
+  for (int k = 0; k < 2; ++k) {
+    float d1 = b.uv[k] - a.uv[k], d2 = c.uv[k] - a.uv[k];
+    Vec4 row{0.0f};
+    row[s] = (d1 * t2 - d2 * t1) / det;
+    row[t] = (s1 * d2 - s2 * d1) / det;
+    row.w = a.uv[k] - row[s] * a.position[s] - row[t] * a.position[t];
+    (k == 0 ? flat.uRow : flat.vRow) = row;
+  }
+  return true;
+}
+
+std::optional<FlatRectangle> FindFlatRectangle(const Mesh& mesh) {
+  if (mesh.TriangleCount() == 0) return std::nullopt;
+  Vec3 size = mesh.boundsMax - mesh.boundsMin;
+  FlatRectangle flat;
+  flat.axis = size.x <= size.y && size.x <= size.z ? 0 : (size.y <= size.z ? 1 : 2);
+  const int axis = flat.axis, s = (axis + 1) % 3, t = (axis + 2) % 3;
+  if (size[axis] > kFlatTolerance || size[s] < 2.0f * kMinFlatHalfSize ||
+      size[t] < 2.0f * kMinFlatHalfSize || !FitUv(mesh, axis, flat)) {
+    return std::nullopt;
+  }
+  flat.level = mesh.boundsMin[axis];
+  float area = 0.0f;
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    Vec3 a = mesh.vertices[mesh.indices[i]].position,
+         b = mesh.vertices[mesh.indices[i + 1]].position,
+         c = mesh.vertices[mesh.indices[i + 2]].position;
+    float twice = glm::cross(b - a, c - a)[axis];
+    if (i == 0) flat.facing = twice >= 0.0f ? 1.0f : -1.0f;
+    if (twice * flat.facing <= 0.0f) return std::nullopt;
+    area += std::fabs(twice) * 0.5f;
+  }
+  if (std::fabs(area - size[s] * size[t]) > kFlatTolerance * size[s] * size[t]) return std::nullopt;
+  for (const MeshVertex& v : mesh.vertices) {
+    Vec3 p = v.position;
+    Vec2 uv{glm::dot(Vec3(flat.uRow), p) + flat.uRow.w, glm::dot(Vec3(flat.vRow), p) + flat.vRow.w};
+    if (glm::length(uv - v.uv) > kFlatTolerance) return std::nullopt;
+  }
+  return flat;
+}
+
+// The box under a flat mesh's rectangle: its top face is the mesh, scaled with the node.
+std::unique_ptr<btCollisionShape> FlatFloorShape(const Mesh& mesh, const FlatRectangle& flat,
+                                                 Vec3 scale, PhysicsShape& part) {
+  const int axis = flat.axis;
+  Vec3 centre = (mesh.boundsMin + mesh.boundsMax) * 0.5f * scale;
+  Vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f * scale;
+  half[axis] = kFlatFloorDepth * 0.5f;
+  centre[axis] = flat.level * scale[axis] - flat.facing * half[axis];
+  part.flat = true;
+  part.boxCentre = centre;
+  part.uRow = flat.uRow;
+  part.vRow = flat.vRow;
+  part.local.setOrigin(ToBt(centre));
+  return std::make_unique<btBoxShape>(ToBt(glm::max(half, Vec3(kMinExtent))));
+}
+
 // Null (and a log line) when the mesh has no triangles to give or indexes past its vertices.
 std::unique_ptr<btCollisionShape> MeshShape(const MeshCollider& collider, Vec3 scale, Log& log,
                                             PhysicsBody& body, PhysicsShape& part) {
@@ -52,6 +138,8 @@ std::unique_ptr<btCollisionShape> MeshShape(const MeshCollider& collider, Vec3 s
       return nullptr;
     }
   }
+  part.mesh = collider.mesh;
+  if (auto flat = FindFlatRectangle(*mesh)) return FlatFloorShape(*mesh, *flat, scale, part);
   // Bullet reads the mesh in place through non-const pointers; it never writes to it.
   auto array = std::make_unique<btTriangleIndexVertexArray>(
       int(mesh->TriangleCount()),
@@ -60,7 +148,6 @@ std::unique_ptr<btCollisionShape> MeshShape(const MeshCollider& collider, Vec3 s
       const_cast<btScalar*>(&mesh->vertices[0].position.x), int(sizeof(MeshVertex)));
   array->setScaling(ToBt(glm::max(scale, Vec3(kMinExtent))));
   auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
-  part.mesh = collider.mesh;
   body.meshArrays.push_back(std::move(array));
   return shape;
 }

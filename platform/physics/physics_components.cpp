@@ -4,6 +4,7 @@
 #include "platform/content/content.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
+#include "platform/physics/ragdoll_rest.h"
 #include "platform/physics/rigid_body.h"
 
 namespace ink {
@@ -16,6 +17,7 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
   registry.Register<MeshCollider>();
   registry.Register<ConeTwistJoint>();
   registry.Register<HingeJoint>();
+  registry.Register<RagdollRest>();
 }
 
 // Physics has no asset kinds of its own: mesh colliders use the render module's meshes.

@@ -38,9 +38,34 @@ bool PhysicsWorld::IsJointConnected(Ref<Joint> joint) const {
 }
 
 void PhysicsWorld::DropConstraint(JointState& state) {
-  if (state.constraint) world_.removeConstraint(state.constraint.get());
+  if (state.constraint && !state.setAside) world_.removeConstraint(state.constraint.get());
+  state.setAside = false;
   state.constraint.reset();
   state.serialA = state.serialB = 0;
+}
+
+// Bullet's solver has nothing to do between two static bodies, and a frozen body must not be
+// pulled by a moving one: a joint with a frozen end waits outside the world, as it was made.
+void PhysicsWorld::SetJointsAside(uint64_t serial) {
+  for (JointState& state : joints_) {
+    if (!state.constraint || state.setAside) continue;
+    if (state.serialA != serial && state.serialB != serial) continue;
+    world_.removeConstraint(state.constraint.get());
+    state.setAside = true;
+  }
+}
+
+void PhysicsWorld::RestoreJoints() {
+  for (JointState& state : joints_) {
+    if (!state.setAside) continue;
+    Joint* joint = scene_.Get(state.joint);
+    RigidBody* other = joint ? scene_.Get(joint->connectedBody) : nullptr;
+    PhysicsBody* a = joint ? RigidBodyRecord(joint->NodeHandle()) : nullptr;
+    PhysicsBody* b = other ? RigidBodyRecord(other->NodeHandle()) : nullptr;
+    if (!a || !b || a->frozen || b->frozen) continue;
+    world_.addConstraint(state.constraint.get(), true);
+    state.setAside = false;
+  }
 }
 
 void PhysicsWorld::RefreshJoints() {

@@ -122,6 +122,13 @@ bool PhysicsWorld::FillHit(const btCollisionObject* object, int shapePart, int t
            DivideOrKeep(local.z, part.halfExtents.z, 0.0f)};
     hit.hasTextureCoord = true;
     hit.textureCoord = BoxFaceUv(s, localNormal);
+  } else if (part.flat) {
+    Vec3 p = local + part.boxCentre;
+    Vec3 meshPoint{DivideOrKeep(p.x, part.scale.x, 0.0f), DivideOrKeep(p.y, part.scale.y, 0.0f),
+                   DivideOrKeep(p.z, part.scale.z, 0.0f)};
+    hit.hasTextureCoord = true;
+    hit.textureCoord = {glm::dot(Vec3(part.uRow), meshPoint) + part.uRow.w,
+                        glm::dot(Vec3(part.vRow), meshPoint) + part.vRow.w};
   } else {
     Vec3 meshPoint{DivideOrKeep(local.x, part.scale.x, 0.0f),
                    DivideOrKeep(local.y, part.scale.y, 0.0f),

@@ -18,6 +18,11 @@ namespace {
 constexpr float kMinMass = 1e-4f;
 // How far around a moved or removed body sleeping bodies count as resting on it.
 constexpr float kWakeReach = 0.05f;
+// A body slower than these for two seconds, with all it touches or is joined to, falls
+// asleep. Linear is Bullet's own; a ragdoll lying on the floor keeps a tremble of its joints
+// against the floor of up to about 3 radians a second, which Bullet's 1 never lets sleep.
+constexpr float kSleepSpeed = 0.8f;
+constexpr float kSleepAngularSpeed = 3.5f;
 
 btTransform Pose(Vec3 position, Quat rotation) {
   return btTransform(ToBt(rotation), ToBt(position));
@@ -146,6 +151,7 @@ void PhysicsWorld::RemoveBodies(NodeRef node) {
   auto it = bodies_.find(node);
   if (it == bodies_.end()) return;
   for (auto& body : it->second) {
+    thaws_ += body->frozen ? 1 : 0;
     WakeAround(*body->object);
     // Bullet's constraints point at their bodies: they go first.
     for (JointState& state : joints_) {
@@ -163,6 +169,7 @@ void PhysicsWorld::RemoveBodies(NodeRef node) {
 }
 
 void PhysicsWorld::ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld) {
+  if (body.frozen) return;  // Thaw applies what changed meanwhile
   btRigidBody& rigid = *body.rigid();
   float mass = std::max(rb.mass, kMinMass);
   if (mass != body.mass || rb.isKinematic != body.kinematic) {
@@ -181,6 +188,7 @@ void PhysicsWorld::ApplySettings(PhysicsBody& body, const RigidBody& rb, bool in
       btVector3 inertia(0, 0, 0);
       rigid.getCollisionShape()->calculateLocalInertia(mass, inertia);
       rigid.setMassProps(mass, inertia);
+      rigid.setSleepingThresholds(kSleepSpeed, kSleepAngularSpeed);
       rigid.forceActivationState(ACTIVE_TAG);
     }
     rigid.updateInertiaTensor();
@@ -248,7 +256,8 @@ void PhysicsWorld::RefreshLists() {
   placed_.clear();
   for (auto& [node, list] : bodies_) {
     for (auto& body : list) {
-      (body->rigid() && !body->kinematic ? moving_ : placed_).push_back(body.get());
+      (body->rigid() && !body->kinematic && !body->frozen ? moving_ : placed_)
+          .push_back(body.get());
     }
   }
   // Serials keep the order the same from run to run whatever the hash map does.
@@ -258,6 +267,48 @@ void PhysicsWorld::RefreshLists() {
   std::sort(moving_.begin(), moving_.end(), order);
   std::sort(placed_.begin(), placed_.end(), order);
   listsDirty_ = false;
+}
+
+// --- frozen bodies ---
+
+void PhysicsWorld::Freeze(NodeRef node) {
+  if (dirtySet_.count(node)) Sync();
+  PhysicsBody* body = RigidBodyRecord(node);
+  if (!body || body->frozen || body->kinematic) return;
+  btRigidBody& rigid = *body->rigid();
+  SetJointsAside(body->serial);
+  world_.removeRigidBody(&rigid);
+  rigid.setLinearVelocity(btVector3(0, 0, 0));
+  rigid.setAngularVelocity(btVector3(0, 0, 0));
+  rigid.clearForces();
+  rigid.setMassProps(0.0f, btVector3(0, 0, 0));  // static to Bullet
+  rigid.updateInertiaTensor();
+  // In the static group: never paired with static bodies or other frozen ones.
+  world_.addRigidBody(&rigid, btBroadphaseProxy::StaticFilter,
+                      btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+  rigid.forceActivationState(ISLAND_SLEEPING);
+  body->frozen = true;
+  listsDirty_ = true;
+}
+
+void PhysicsWorld::Thaw(NodeRef node) {
+  if (dirtySet_.count(node)) Sync();
+  PhysicsBody* body = RigidBodyRecord(node);
+  if (!body || !body->frozen) return;
+  body->frozen = false;
+  ++thaws_;
+  listsDirty_ = true;
+  // A mass that differs from the applied one takes the body out and back in as dynamic.
+  body->mass = 0.0f;
+  if (RigidBody* rb = scene_.Get(body->rigidBody)) ApplySettings(*body, *rb, true);
+  body->rigid()->setGravity(body->useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+  RestoreJoints();
+}
+
+bool PhysicsWorld::IsFrozen(NodeRef node) {
+  if (dirtySet_.count(node)) Sync();
+  PhysicsBody* body = RigidBodyRecord(node);
+  return body && body->frozen;
 }
 
 // --- settings ---
@@ -329,7 +380,7 @@ void PhysicsWorld::PushNodePoses(bool withDynamic) {
       MarkDirty(body.node);
       return;
     }
-    if (body.rigid()) {
+    if (body.rigid() && !body.frozen) {
       if (RigidBody* rb = scene_.Get(body.rigidBody)) ApplySettings(body, *rb, true);
     }
     Vec3 position = node->Position();
@@ -337,9 +388,10 @@ void PhysicsWorld::PushNodePoses(bool withDynamic) {
     if (position == body.position && rotation == body.rotation) return;
     body.position = position;
     body.rotation = rotation;
-    if (!body.rigid()) WakeAround(object);  // what rested on it
+    const bool fixed = !body.rigid() || body.frozen;
+    if (fixed) WakeAround(object);  // what rested on it
     object.setWorldTransform(Pose(position, rotation) * body.offset);
-    if (!body.rigid()) {
+    if (fixed) {
       world_.updateSingleAabb(&object);
       WakeAround(object);  // what it now moves into
     } else if (!body.kinematic) {

@@ -55,6 +55,11 @@ struct PhysicsShape {
   Vec3 scale{1.0f};                                // the node's world scale, absolute
   Vec3 halfExtents{0.5f};                          // boxes: scaled, margin included
   Asset<Mesh> mesh;                                // meshes: kept alive for Bullet and uv
+  // A mesh that is one flat rectangle collides as a box under it (physics_build.cpp); its
+  // texture coordinate is then read from the point in mesh space, where it is affine.
+  bool flat = false;
+  Vec3 boxCentre{0.0f};         // of the box, in the node's scaled space
+  Vec4 uRow{0.0f}, vRow{0.0f};  // u = dot(uRow.xyz, p) + uRow.w for p in mesh space
 };
 
 // One collision object: a node's rigid body (all its colliders), or one static collider.
@@ -77,6 +82,7 @@ struct PhysicsBody {
   Vec3 scale{1.0f};
   int layer = 0;
   bool wasActive = false;  // awake going into the step
+  bool frozen = false;     // a rigid body held in place as a static one (Freeze)
 
   // The rigid body's fields as last applied.
   float mass = 0.0f;
@@ -111,6 +117,13 @@ class PhysicsWorld {
   // Dynamic bodies Bullet still simulates (not asleep), as the last step left them.
   size_t AwakeBodyCount() const;
 
+  // A dynamic body out of the step, held where it lies as a static body that rays and
+  // contacts still meet, its joints set aside; Thaw puts it back, at rest (rigid_body.h).
+  void Freeze(NodeRef node);
+  void Thaw(NodeRef node);
+  bool IsFrozen(NodeRef node);
+  uint64_t ThawCount() const { return thaws_; }
+
   Vec3 Gravity() const;
   void SetGravity(Vec3 gravity);
   void SetLayerCollision(int a, int b, bool collide);
@@ -130,6 +143,7 @@ class PhysicsWorld {
     uint64_t serialA = 0, serialB = 0;
     std::unique_ptr<btTypedConstraint> constraint;
     bool warned = false;
+    bool setAside = false;  // out of the world while one of its bodies is frozen
   };
   // A pair that touched for the first time in the last step, the lower serial first, with
   // what each of the two is told.
@@ -173,6 +187,8 @@ class PhysicsWorld {
   void WarnUnjoinable(JointState& state, const Joint& joint, const RigidBody* other);
   void BuildJoint(JointState& state, Joint& joint, PhysicsBody& a, PhysicsBody& b);
   void DropConstraint(JointState& state);
+  void SetJointsAside(uint64_t serial);
+  void RestoreJoints();
 
   // First contacts (physics_contacts.cpp).
   void CollectContacts();
@@ -203,6 +219,7 @@ class PhysicsWorld {
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
 
   uint64_t nextSerial_ = 1;
+  uint64_t thaws_ = 0;  // frozen bodies woken or removed
   std::unordered_map<NodeRef, std::vector<std::unique_ptr<PhysicsBody>>> bodies_;
   std::vector<NodeRef> dirty_;
   std::unordered_set<NodeRef> dirtySet_;

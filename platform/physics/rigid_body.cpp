@@ -37,7 +37,7 @@ Vec3 RigidBody::Velocity() const {
 }
 
 void RigidBody::SetVelocity(Vec3 velocity) {
-  if (btRigidBody* body = InWorld(*this); body && !body->isKinematicObject()) {
+  if (btRigidBody* body = InWorld(*this); body && !body->isStaticOrKinematicObject()) {
     body->setLinearVelocity(ToBt(velocity));
     body->activate(true);
   }
@@ -49,7 +49,7 @@ Vec3 RigidBody::AngularVelocity() const {
 }
 
 void RigidBody::SetAngularVelocity(Vec3 velocity) {
-  if (btRigidBody* body = InWorld(*this); body && !body->isKinematicObject()) {
+  if (btRigidBody* body = InWorld(*this); body && !body->isStaticOrKinematicObject()) {
     body->setAngularVelocity(ToBt(velocity));
     body->activate(true);
   }
@@ -57,7 +57,7 @@ void RigidBody::SetAngularVelocity(Vec3 velocity) {
 
 void RigidBody::AddForce(Vec3 force, ForceMode mode) {
   btRigidBody* body = InWorld(*this);
-  if (!body || body->isKinematicObject()) return;
+  if (!body || body->isStaticOrKinematicObject()) return;
   float m = 1.0f / body->getInvMass();
   btVector3 f = ToBt(force);
   switch (mode) {
@@ -78,7 +78,7 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
 }
 
 void RigidBody::Sleep() {
-  if (btRigidBody* body = InWorld(*this); body && !body->isKinematicObject()) {
+  if (btRigidBody* body = InWorld(*this); body && !body->isStaticOrKinematicObject()) {
     body->setLinearVelocity(btVector3(0, 0, 0));
     body->setAngularVelocity(btVector3(0, 0, 0));
     body->setActivationState(ISLAND_SLEEPING);
@@ -86,7 +86,18 @@ void RigidBody::Sleep() {
 }
 
 void RigidBody::WakeUp() {
-  if (btRigidBody* body = InWorld(*this)) body->activate(true);
+  if (!IsLive()) return;
+  PhysicsWorld& world = Physics::Of(scene()).world();
+  world.Thaw(NodeHandle());
+  if (btRigidBody* body = world.RigidOf(NodeHandle())) body->activate(true);
+}
+
+void RigidBody::Freeze() {
+  if (IsLive()) Physics::Of(scene()).world().Freeze(NodeHandle());
+}
+
+bool RigidBody::IsFrozen() const {
+  return IsLive() && Physics::Of(scene()).world().IsFrozen(NodeHandle());
 }
 
 bool RigidBody::IsSleeping() const {

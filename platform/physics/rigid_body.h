@@ -49,8 +49,18 @@ class RigidBody : public Component {
 
   // Asleep, a body neither moves nor costs a step until something touches it or it is woken.
   void Sleep();
+  // Wakes a sleeping body; a frozen one moves again, from rest.
   void WakeUp();
+  // Asleep or frozen.
   bool IsSleeping() const;
+
+  // Frozen, a dynamic body is out of the simulation: it stays where it lies, as still as a
+  // static collider, and as one it still meets rays and other bodies' contacts and holds up
+  // what rests on it, at almost no cost a step. Its joints hold nothing meanwhile, velocity
+  // and force calls are dropped, and a node moved by code takes it along. Only WakeUp, or the
+  // body being built again (its node or components switched off and on), ends it.
+  void Freeze();
+  bool IsFrozen() const;
 
  protected:
   void OnEnable() override;

@@ -8,6 +8,8 @@
 
 #include "game/squad/player_unit.h"
 #include "platform/anim/animator.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/scene/node.h"
 #include "tests/game/game_fixture.h"
 
@@ -299,6 +301,34 @@ TEST_F(PlayerUnitTest, ARestartBringsTheDeadBackWherePoseAndFacingWereRecorded) 
   // Alive again: the ground check counts down once more.
   GroundFrame(unit, false);
   EXPECT_LT(unit.curDetectTime, unit.detectTime);
+}
+
+TEST_F(PlayerUnitTest, ARestartAfterTheRagdollCameToRestAndFrozeDiesAfreshNextTime) {
+  NodeRef floor = scene.CreateNode("Floor");
+  scene.Get(floor)->SetPosition({0.0f, -0.5f, 0.0f});
+  scene.AddComponent<BoxCollider>(floor, [](BoxCollider& box) { box.size = {40, 1, 40}; });
+  PlayerUnit& unit = Member();
+  std::vector<Vec3> restPositions = unit.bonesTransforms;
+  auto frozen = [&] {
+    int n = 0;
+    for (NodeRef bone : unit.bones) {
+      RigidBody* body = scene.Get(bone)->GetComponent<RigidBody>();
+      n += body && body->IsFrozen() ? 1 : 0;
+    }
+    return n;
+  };
+  unit.Die(kVec3Up);
+  const Vec3 thrown = scene.Get(unit.rb)->Velocity();
+  Run(5.0f);
+  ASSERT_EQ(frozen(), int(unit.bones.size())) << "every bone, settled on the floor";
+
+  unit.Reset();
+  for (size_t i = 0; i < unit.bones.size(); ++i) {
+    EXPECT_EQ(scene.Get(unit.bones[i])->LocalPosition(), restPositions[i]) << i;
+  }
+  unit.Die(kVec3Up);
+  EXPECT_EQ(frozen(), 0);
+  EXPECT_EQ(scene.Get(unit.rb)->Velocity(), thrown) << "thrown as on its first death";
 }
 
 TEST_F(PlayerUnitTest, ARestartPutsABystanderBackUncolouredWhereItStood) {

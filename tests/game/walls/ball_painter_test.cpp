@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "platform/content/scene_dump.h"
 #include "platform/paint/floor_canvas.h"
 #include "platform/physics/collider.h"
+#include "platform/render/mesh.h"
 #include "platform/render/texture.h"
 #include "platform/scene/node.h"
+#include "platform/services/random.h"
 #include "tests/game/game_fixture.h"
 
 namespace ink::test {
@@ -313,6 +316,42 @@ TEST_F(BallPainterTest, DirectUvWantsAMeshColliderOnTheFloor) {
     EXPECT_EQ(capture.Count(LogLevel::Error, "Failed to paint."), c.paints ? 0 : 1);
     EXPECT_GT(Painted(), 0);
     scene.Destroy(floor);
+  }
+}
+
+// A flat floor collides as a box under its plane; the paint lands where the plane's own
+// triangles put it. The middle floor keeps triangles: one vertex off the plane by a hair,
+// far from where the paint lands.
+TEST_F(BallPainterTest, AFlatFloorPaintsWhereItsTrianglesWould) {
+  auto bumpy = std::make_shared<Mesh>(*BuiltinMesh("plane"));
+  bumpy->vertices[12].position.y = 1e-3f;
+  bumpy->ComputeBounds();
+  MeshCollider& collider = *Get<MeshCollider>(FloorNode(1));
+  collider.mesh = bumpy;
+  collider.SetEnabled(false);
+  collider.SetEnabled(true);
+  struct Case {
+    UseMethodType mode;
+    Vec3 onTile;  // relative to the tile's centre
+    Vec3 dir;
+  } cases[] = {{UseMethodType::RaycastHitInfo, {1.2f, 0.0f, 3.3f}, {0.0f, -2.0f, 1.0f}},
+               {UseMethodType::DirectUV, {-2.7f, 0.0f, 0.4f}, {0.5f, -1.0f, 0.3f}},
+               {UseMethodType::DirectUV, {3.9f, 0.0f, 4.6f}, {0.0f, -1.0f, 0.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(NameOf(c.mode));
+    painter->useMethodType = c.mode;
+    for (int floor : {0, 1}) {
+      scene.random().Seed(7);  // the same brush and turn on both
+      HitFloorAt(c.onTile + Vec3(0.0f, 0.0f, 5.0f + 10.0f * float(floor)), floor, c.dir);
+    }
+    EXPECT_NE(Pixels(0), Pixels(2));
+    // The two rays' coordinates agree to float rounding, which may tip a pixel a level.
+    std::vector<uint8_t> flat = Pixels(0), triangles = Pixels(1);
+    ASSERT_EQ(flat.size(), triangles.size());
+    int worst = 0;
+    for (size_t i = 0; i < flat.size(); ++i)
+      worst = std::max(worst, std::abs(flat[i] - triangles[i]));
+    EXPECT_LE(worst, 1);
   }
 }
 
