@@ -6,14 +6,17 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 
+#include "app/replay_player.h"
 #include "app/session.h"
 #include "platform/input/sdl_pointer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/screen.h"
 #include "platform/scene/scene.h"
+#include "platform/services/files.h"
 
 namespace ink {
 namespace {
@@ -81,8 +84,9 @@ struct Window {
 
 class Loop {
  public:
-  Loop(const Options& options, SDL_Window* window, Session& session, Lifecycle& life)
-      : options_(options), window_(window), session_(session), life_(life) {}
+  Loop(const Options& options, SDL_Window* window, Session& session, Lifecycle& life,
+       ReplayPlayer* player)
+      : options_(options), window_(window), session_(session), life_(life), player_(player) {}
 
   int Run();
 
@@ -98,6 +102,7 @@ class Loop {
   SDL_Window* window_;
   Session& session_;
   Lifecycle& life_;
+  ReplayPlayer* player_;  // plays a replay's frames and input instead of the player's
   bool quit_ = false;
   bool focused_ = true;  // until told otherwise: some window managers never say
   bool minimized_ = false;
@@ -132,6 +137,7 @@ void Loop::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void Loop::SyncScreenSize() {
+  if (player_) return;  // a replay plays on the screen it was recorded on
   Screen& screen = Screen::Of(session_.scene());
   SDL_GL_GetDrawableSize(window_, &screen.width, &screen.height);
 }
@@ -144,8 +150,8 @@ void Loop::HandleEvents() {
     if (event.type == SDL_QUIT) quit_ = true;
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
     // Touch positions come as fractions of the window, so against the drawable size they
-    // land on the right pixel on high-DPI screens too.
-    pointer_.Feed(event, session_.scene());
+    // land on the right pixel on high-DPI screens too. A replay brings its own finger.
+    if (!player_) pointer_.Feed(event, session_.scene());
   }
   if (life_.terminating) quit_ = true;
 }
@@ -171,6 +177,7 @@ int Loop::Run() {
   long frame = 0;
   if (!session_.WriteDumps(frame)) return 1;
   while (!quit_ && (!options_.frames || frame < *options_.frames)) {
+    if (player_ && frame >= player_->Frames()) break;
     HandleEvents();
     if (quit_) break;
     uint64_t now = SDL_GetPerformanceCounter();
@@ -180,13 +187,37 @@ int Loop::Run() {
     }
     double seconds = std::min(double(now - last) / double(frequency), kMaxFrameSeconds);
     last = now;
+    if (player_) {
+      seconds = player_->SecondsOf(frame + 1);
+      player_->BeforeFrame(scene, frame + 1);
+    }
     scene.Tick(float(seconds));
     SDL_GL_SwapWindow(window_);
     ++frame;
-    if (!session_.WriteDumps(frame)) return 1;
+    if (!session_.EndFrame(float(seconds)) || !session_.WriteDumps(frame)) return 1;
+    if (player_) {
+      if (Result<void> same = player_->AfterFrame(session_, frame); !same) {
+        std::fprintf(stderr, "inkcover: %s\n", same.Error().c_str());
+        return 1;
+      }
+    }
     WaitForTargetFrameRate(now);
   }
-  return 0;
+  if (player_) {
+    if (Result<void> ended = player_->End(frame); !ended) {
+      std::fprintf(stderr, "inkcover: %s\n", ended.Error().c_str());
+      return 1;
+    }
+  }
+  return session_.FinishRecording() ? 0 : 1;
+}
+
+// Where a window keeps its last session's replay: the data folder, so that a player's report
+// of a bug can carry it. Empty when there is no data folder.
+std::string LastSessionReplay(const Options& options) {
+  std::string dir = ResolveDataDir(options);
+  if (dir.empty() || !CreateDirectories(dir)) return "";
+  return (std::filesystem::path(dir) / "last_session.replay").string();
 }
 
 }  // namespace
@@ -196,6 +227,18 @@ int RunWindowed(const Options& given) {
   // session prints the seed, so a launch can be repeated.
   Options options = given;
   if (!options.seedGiven) options.seed = FreshSeed();
+  std::unique_ptr<ReplayPlayer> player;
+  if (!options.replayFile.empty()) {
+    Result<std::unique_ptr<ReplayPlayer>> loaded = ReplayPlayer::Load(options);
+    if (!loaded) {
+      std::fprintf(stderr, "inkcover: %s\n", loaded.Error().c_str());
+      return 1;
+    }
+    player = std::move(loaded.Value());
+    options = player->SessionOptions();
+  } else if (options.recordFile.empty()) {
+    options.recordFile = LastSessionReplay(options);
+  }
   Window w;
   ConfigureSdlPointerHints();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
@@ -219,8 +262,15 @@ int RunWindowed(const Options& given) {
   // Vsync where the driver offers it; the loop still holds the target frame rate without.
   SDL_GL_SetSwapInterval(1);
 
-  std::unique_ptr<Session> session = Session::Start(options);
+  ReplayStart start = player ? player->TakeStart() : ReplayStart{};
+  std::unique_ptr<Session> session = Session::Start(options, player ? &start : nullptr);
   if (!session) return 1;
+  if (player) {
+    if (Result<void> begun = player->Begin(*session); !begun) {
+      std::fprintf(stderr, "inkcover: %s\n", begun.Error().c_str());
+      return 1;
+    }
+  }
   if (Result<Graphics*> attached = Graphics::Attach(session->scene(), RenderTarget::Window);
       !attached) {
     std::fprintf(stderr, "inkcover: cannot draw: %s\n", attached.Error().c_str());
@@ -228,7 +278,7 @@ int RunWindowed(const Options& given) {
   }
   Lifecycle life;
   SDL_SetEventFilter(FilterAppEvents, &life);
-  int code = Loop(options, w.window, *session, life).Run();
+  int code = Loop(options, w.window, *session, life, player.get()).Run();
   SDL_SetEventFilter(nullptr, nullptr);
   return code;
 }
