@@ -220,6 +220,18 @@ std::string LastSessionReplay(const Options& options) {
   return (std::filesystem::path(dir) / "last_session.replay").string();
 }
 
+// With --replay, the player and the options it plays with; otherwise none, and the session
+// records to the data folder unless --record names another file.
+Result<std::unique_ptr<ReplayPlayer>> ReplayOrRecord(Options& options) {
+  if (options.replayFile.empty()) {
+    if (options.recordFile.empty()) options.recordFile = LastSessionReplay(options);
+    return std::unique_ptr<ReplayPlayer>();
+  }
+  Result<std::unique_ptr<ReplayPlayer>> loaded = ReplayPlayer::Load(options);
+  if (loaded) options = loaded.Value()->SessionOptions();
+  return loaded;
+}
+
 }  // namespace
 
 int RunWindowed(const Options& given) {
@@ -227,17 +239,10 @@ int RunWindowed(const Options& given) {
   // session prints the seed, so a launch can be repeated.
   Options options = given;
   if (!options.seedGiven) options.seed = FreshSeed();
-  std::unique_ptr<ReplayPlayer> player;
-  if (!options.replayFile.empty()) {
-    Result<std::unique_ptr<ReplayPlayer>> loaded = ReplayPlayer::Load(options);
-    if (!loaded) {
-      std::fprintf(stderr, "inkcover: %s\n", loaded.Error().c_str());
-      return 1;
-    }
-    player = std::move(loaded.Value());
-    options = player->SessionOptions();
-  } else if (options.recordFile.empty()) {
-    options.recordFile = LastSessionReplay(options);
+  Result<std::unique_ptr<ReplayPlayer>> player = ReplayOrRecord(options);
+  if (!player) {
+    std::fprintf(stderr, "inkcover: %s\n", player.Error().c_str());
+    return 1;
   }
   Window w;
   ConfigureSdlPointerHints();
@@ -262,14 +267,13 @@ int RunWindowed(const Options& given) {
   // Vsync where the driver offers it; the loop still holds the target frame rate without.
   SDL_GL_SetSwapInterval(1);
 
-  ReplayStart start = player ? player->TakeStart() : ReplayStart{};
-  std::unique_ptr<Session> session = Session::Start(options, player ? &start : nullptr);
+  ReplayPlayer* replay = player.Value().get();
+  ReplayStart start = replay ? replay->TakeStart() : ReplayStart{};
+  std::unique_ptr<Session> session = Session::Start(options, replay ? &start : nullptr);
   if (!session) return 1;
-  if (player) {
-    if (Result<void> begun = player->Begin(*session); !begun) {
-      std::fprintf(stderr, "inkcover: %s\n", begun.Error().c_str());
-      return 1;
-    }
+  if (Result<void> begun = replay ? replay->Begin(*session) : Result<void>{}; !begun) {
+    std::fprintf(stderr, "inkcover: %s\n", begun.Error().c_str());
+    return 1;
   }
   if (Result<Graphics*> attached = Graphics::Attach(session->scene(), RenderTarget::Window);
       !attached) {
@@ -278,7 +282,7 @@ int RunWindowed(const Options& given) {
   }
   Lifecycle life;
   SDL_SetEventFilter(FilterAppEvents, &life);
-  int code = Loop(options, w.window, *session, life, player.get()).Run();
+  int code = Loop(options, w.window, *session, life, replay).Run();
   SDL_SetEventFilter(nullptr, nullptr);
   return code;
 }
