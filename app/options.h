@@ -47,7 +47,10 @@ struct Options {
   bool botIgnoresEnemies = false;  // the bot leaves the enemies alone (a way to lose)
   std::vector<SceneDumpRequest> dumps;
   std::vector<ScreenshotRequest> screenshots;
-  std::string recordFile;              // write a replay of the run here
+  std::string recordFile;  // write a replay of the run here
+  // Not an option: the window's own recording of its session, which warns when it cannot be
+  // written and lets the game play on.
+  bool recordBestEffort = false;
   std::string replayFile;              // play this replay's input and check its state hashes
   long hashEvery = kDefaultHashEvery;  // a recording's state hash after every N-th frame
   long snapshotEvery = kDefaultSnapshotEvery;  // and its full snapshot every K-th; 0 none

@@ -117,7 +117,10 @@ Result<void> ReplayPlayer::Check(Session& session, long frame) {
   ++snapshotsChecked_;
   CaptureState(session.scene(), &session.content().assets(), state_);
   std::optional<std::string> difference = FirstStateDifference(snapshot->second, state_);
-  if (!difference && !diverged_) return {};
+  if (!difference && !diverged_) {
+    lastEqualSnapshot_ = frame;
+    return {};
+  }
   const long first = diverged_.value_or(frame);
   std::string message = "the replay diverges at frame " + std::to_string(first) + ": ";
   if (first == frame) {
@@ -126,16 +129,23 @@ Result<void> ReplayPlayer::Check(Session& session, long frame) {
                                                  "is wrong)")};
   }
   // The hash told the frame; the field comes from the first snapshot that has it.
-  return Failure{message + "its state hash differs from the recording; at frame " +
-                 std::to_string(frame) + ", the next snapshot, " +
-                 difference.value_or("the state is the same again")};
+  return Failure{message + HashDiffers() + "; at frame " + std::to_string(frame) +
+                 ", the next snapshot, " + difference.value_or("the state is the same again")};
+}
+
+std::string ReplayPlayer::HashDiffers() const {
+  if (!lastEqualSnapshot_)
+    return "its state hash differs from the recording (no snapshot before it)";
+  return "its state hash differs from the recording (the snapshot of frame " +
+         std::to_string(*lastEqualSnapshot_) + ", the nearest before it, is equal)";
 }
 
 Result<void> ReplayPlayer::End(long frames) {
   if (diverged_) {
-    return Failure{"the replay diverges at frame " + std::to_string(*diverged_) +
-                   ": its state hash differs from the recording (no snapshot after it to "
-                   "name the field; record with a smaller --snapshot-every)"};
+    return Failure{"the replay diverges at frame " + std::to_string(*diverged_) + ": " +
+                   HashDiffers() +
+                   "; no snapshot after it names the field (record with a smaller "
+                   "--snapshot-every)"};
   }
   std::printf("inkcover: replay of %s: %s and %s equal%s\n",
               Count(frames, "frame", "frames").c_str(),

@@ -43,6 +43,8 @@ class ReplayPlayer {
  private:
   explicit ReplayPlayer(const Options& given, std::shared_ptr<const Replay> replay);
   Result<void> Check(Session& session, long frame);
+  // What a hash that differs says, with the last snapshot that was still equal.
+  std::string HashDiffers() const;
 
   Options options_;
   std::shared_ptr<const Replay> replay_;
@@ -51,6 +53,7 @@ class ReplayPlayer {
   long hashesChecked_ = 0;
   long snapshotsChecked_ = 0;
   std::optional<long> diverged_;  // the first frame whose hash differed, its field not named
+  std::optional<long> lastEqualSnapshot_;
 };
 
 // `inkcover --replay FILE --headless`: returns the exit code (1 at a divergence).

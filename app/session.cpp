@@ -53,7 +53,7 @@ Result<void> CheckOutputs(const Options& options) {
       return Failure{"cannot write the screenshot " + shot.file + ": " + ok.Error()};
     }
   }
-  if (!options.recordFile.empty()) {
+  if (!options.recordFile.empty() && !options.recordBestEffort) {
     if (Result<void> ok = CheckWritable(options.recordFile); !ok) {
       return Failure{"cannot write the replay " + options.recordFile + ": " + ok.Error()};
     }
@@ -155,27 +155,32 @@ bool Session::StartRecording() {
                           .snapshotEvery = options_.snapshotEvery,
                           .prefs = startPrefs_};
   Result<std::unique_ptr<Recorder>> started = Recorder::Start(settings, scene_, *content_);
-  if (!started) {
-    std::fprintf(stderr, "inkcover: %s\n", started.Error().c_str());
-    return false;
-  }
+  if (!started) return RecordingFailed(started.Error());
   recorder_ = std::move(started.Value());
   return true;
+}
+
+bool Session::RecordingFailed(const std::string& why) {
+  recorder_.reset();
+  if (options_.recordBestEffort) {
+    scene_.log().Warning("app", why + "; the session is not recorded");
+    return true;
+  }
+  std::fprintf(stderr, "inkcover: %s\n", why.c_str());
+  return false;
 }
 
 bool Session::EndFrame(float seconds) {
   if (!recorder_) return true;
   Result<void> recorded = recorder_->AfterFrame(seconds);
-  if (!recorded) std::fprintf(stderr, "inkcover: %s\n", recorded.Error().c_str());
-  return bool(recorded);
+  return recorded || RecordingFailed(recorded.Error());
 }
 
 bool Session::FinishRecording() {
   if (!recorder_) return true;
   Result<void> done = recorder_->Finish();
   recorder_.reset();
-  if (!done) std::fprintf(stderr, "inkcover: %s\n", done.Error().c_str());
-  return bool(done);
+  return done || RecordingFailed(done.Error());
 }
 
 bool Session::SetPointerSource() {

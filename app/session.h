@@ -53,6 +53,8 @@ class Session {
   // The finger: the script or the bot when one is asked for; false when the script is refused.
   bool SetPointerSource();
   bool StartRecording();
+  // Drops the recording; false unless it is the window's own, which only warns.
+  bool RecordingFailed(const std::string& why);
 
   const Options& options_;
   Trace trace_;  // declared before the scene: the scene's services hold its listeners

@@ -1,6 +1,7 @@
 #include "app/windowed.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -216,7 +217,7 @@ int Loop::Run() {
 // of a bug can carry it. Empty when there is no data folder.
 std::string LastSessionReplay(const Options& options) {
   std::string dir = ResolveDataDir(options);
-  if (dir.empty() || !CreateDirectories(dir)) return "";
+  if (dir.empty() || !CreateDirectories(dir) || access(dir.c_str(), W_OK | X_OK) != 0) return "";
   return (std::filesystem::path(dir) / "last_session.replay").string();
 }
 
@@ -224,7 +225,10 @@ std::string LastSessionReplay(const Options& options) {
 // records to the data folder unless --record names another file.
 Result<std::unique_ptr<ReplayPlayer>> ReplayOrRecord(Options& options) {
   if (options.replayFile.empty()) {
-    if (options.recordFile.empty()) options.recordFile = LastSessionReplay(options);
+    if (options.recordFile.empty()) {
+      options.recordFile = LastSessionReplay(options);
+      options.recordBestEffort = true;
+    }
     return std::unique_ptr<ReplayPlayer>();
   }
   Result<std::unique_ptr<ReplayPlayer>> loaded = ReplayPlayer::Load(options);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/autoplay.h"
+#include "app/options.h"
 #include "game/flow/level_manager.h"
 #include "game/game_components.h"
 #include "platform/content/component_registry.h"
@@ -58,7 +59,8 @@ double Since(Clock::time_point start) {
 }
 
 // Each iteration is one frame of the longest ordered level and one state hash after it,
-// timed apart: hash_share is the hash's cost over the frame's.
+// timed apart: hash_share is the hash's cost over the frame's, and at_default_interval that
+// share over a recording's default interval (a hash every kDefaultHashEvery frames).
 void BM_StateHashShareOfAFrame(benchmark::State& state) {
   Game game(7);
   if (!game.ready) {
@@ -81,6 +83,7 @@ void BM_StateHashShareOfAFrame(benchmark::State& state) {
   state.counters["frame_us"] = frameUs / n;
   state.counters["hash_us"] = hashUs / n;
   state.counters["hash_share_%"] = 100.0 * hashUs / frameUs;
+  state.counters["at_default_interval_%"] = 100.0 * hashUs / frameUs / double(kDefaultHashEvery);
 }
 BENCHMARK(BM_StateHashShareOfAFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 

@@ -135,8 +135,9 @@ TEST(Replay, AChangedPointerEventDivergesAtItsFrame) {
   GameRun played = Play(dir, file);
   EXPECT_EQ(played.exitCode, 1);
   EXPECT_NE(played.err.find("the replay diverges at frame " + std::to_string(moved) +
-                            ": its state hash differs from the recording; at frame 100, the "
-                            "next snapshot, node "),
+                            ": its state hash differs from the recording (the snapshot of "
+                            "frame 0, the nearest before it, is equal); at frame 100, the next "
+                            "snapshot, node "),
             std::string::npos)
       << played.err;
 }
