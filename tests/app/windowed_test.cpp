@@ -508,10 +508,19 @@ TEST_F(Windowed, TheSessionIsKeptAsAReplayThatPlaysBackHeadless) {
   Xdotool({"mouseup", "1"});
   EXPECT_EQ(game_->Stop(30s), 0) << GameSays();
 
-  test::GameRun played =
-      test::RunGame(dir_, "--headless --replay '" + (dir_ / "data/last_session.replay") + "'");
-  EXPECT_EQ(played.exitCode, 0) << played.err;
-  EXPECT_NE(played.out.find(" state hashes and 1 snapshot equal"), std::string::npos) << played.out;
+  // Played back headless, and in a window of its own on the same server.
+  const std::string replay = "--replay '" + (dir_ / "data/last_session.replay") + "'";
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string window = "env " + display_ + " SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 " +
+                             "ASAN_OPTIONS=" + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+  for (const auto& [args, prefix] :
+       {std::pair{"--headless " + replay, std::string()}, std::pair{replay, window}}) {
+    test::GameRun played = test::RunGame(dir_, args, prefix);
+    EXPECT_EQ(played.exitCode, 0) << args << "\n" << played.err;
+    EXPECT_NE(played.out.find(" state hashes and 1 snapshot equal"), std::string::npos)
+        << args << "\n"
+        << played.out;
+  }
 }
 
 }  // namespace
