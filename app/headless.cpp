@@ -144,7 +144,9 @@ int RunHeadless(const Options& options) {
     if (frame >= frames) break;
     if (session->bot() && session->bot()->Finished() && !options.frames) break;
     scene.Tick(options.frameTime);
+    if (!session->EndFrame(options.frameTime)) return 1;
   }
+  if (!session->FinishRecording()) return 1;
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   Report(*session, seconds);

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/replay_player.h"
 #include "app/windowed.h"
 
 namespace {
@@ -22,6 +23,7 @@ int Run(int argc, char** argv) {
     std::fputs(ink::Usage().c_str(), stdout);
     return 0;
   }
+  if (!options.replayFile.empty() && options.headless) return ink::RunReplayHeadless(options);
   // Screenshots come from the fixed frame time, so the same command gives the same picture.
   if (options.headless || !options.screenshots.empty()) return ink::RunHeadless(options);
   return ink::RunWindowed(options);

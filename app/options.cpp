@@ -154,6 +154,34 @@ void AddGameInputs(CLI::App& app, Options& o) {
           o.traceFile);
 }
 
+// A whole number from 0 (or 1) up, for the replay intervals.
+void AddInterval(CLI::App& app, const char* name, const char* help, long min, long& into) {
+  AddValue(app, name, "N", help, [name, min, &into](const std::string& v) {
+    long n = 0;
+    if (!ParseNumber(v, n) || n < min || n > 1'000'000) {
+      Refuse(std::string(name) + " expects a whole number of frames from " + std::to_string(min) +
+             " to 1000000" + Got(v));
+    }
+    into = n;
+  });
+}
+
+void AddReplays(CLI::App& app, Options& o) {
+  AddText(app, "--record", "FILE",
+          "write a replay of the run: its start, every frame's input,\nstate hashes and "
+          "snapshots",
+          o.recordFile);
+  AddText(app, "--replay", "FILE",
+          "play a replay's input (headless or in a window) and exit\nwith 1 at the first frame "
+          "whose state differs",
+          o.replayFile);
+  AddInterval(app, "--hash-every", "recording: a state hash every N frames (default 60)", 1,
+              o.hashEvery);
+  AddInterval(app, "--snapshot-every",
+              "recording: a full state snapshot every N frames\n(default 1800; 0: only frame 0)", 0,
+              o.snapshotEvery);
+}
+
 // The whole command line, writing into `o` as CLI11 reads it.
 void Declare(CLI::App& app, Options& o) {
   app.set_help_flag();  // --help is an option like the others, answered by main()
@@ -166,7 +194,24 @@ void Declare(CLI::App& app, Options& o) {
   app.add_flag("--overlay", o.overlay,
                "show the developer overlay from the start, in the window\nor on screenshots (F1 "
                "or ` toggles it in a window)");
+  AddReplays(app, o);
   app.add_flag("--help,-h", o.help, "show this text");
+}
+
+// A replay brings its own seed, screen, frame times, preferences and finger.
+Result<void> CheckReplay(const Options& o) {
+  if (o.replayFile.empty()) return {};
+  const std::pair<bool, const char*> clashes[] = {
+      {o.autoplay, "--autoplay"},          {!o.scriptFile.empty(), "--script"},
+      {!o.recordFile.empty(), "--record"}, {o.seedGiven, "--seed"},
+      {!o.dataDir.empty(), "--data-dir"},  {!o.screenshots.empty(), "--screenshot"},
+  };
+  for (const auto& [given, option] : clashes) {
+    if (given) {
+      return Failure{std::string("--replay plays the recorded run; it takes no ") + option};
+    }
+  }
+  return {};
 }
 
 // What the options cannot do together.
@@ -175,6 +220,7 @@ Result<void> CheckTogether(const Options& o) {
     return Failure{"--autoplay and --script both want the pointer; give one"};
   }
   if (o.botIgnoresEnemies && !o.autoplay) return Failure{"--bot-ignores-enemies needs --autoplay"};
+  if (Result<void> replay = CheckReplay(o); !replay) return replay;
   if (!o.frames) return {};
   // The run stops at --frames, so a request past it would never be written.
   auto beyond = [&](const char* option, long frame, const std::string& file) {

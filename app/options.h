@@ -23,6 +23,11 @@ struct ScreenshotRequest {
 };
 
 inline constexpr long kDefaultHeadlessFrames = 600;
+// A recording's intervals: a state hash costs more than a frame of play (bench_replay), so by
+// default one every second of frames keeps it a few percent of a run; a snapshot every half
+// minute names the field a divergence is in.
+inline constexpr long kDefaultHashEvery = 60;
+inline constexpr long kDefaultSnapshotEvery = 1800;
 
 struct Options {
   bool help = false;
@@ -42,7 +47,14 @@ struct Options {
   bool botIgnoresEnemies = false;  // the bot leaves the enemies alone (a way to lose)
   std::vector<SceneDumpRequest> dumps;
   std::vector<ScreenshotRequest> screenshots;
-  bool overlay = false;  // the developer overlay shown from the start (in a window or screenshot)
+  bool overlay = false;    // the developer overlay shown from the start (in a window or screenshot)
+  std::string recordFile;  // write a replay of the run here
+  // Not an option: the window's own recording of its session, which warns when it cannot be
+  // written and lets the game play on.
+  bool recordBestEffort = false;
+  std::string replayFile;              // play this replay's input and check its state hashes
+  long hashEvery = kDefaultHashEvery;  // a recording's state hash after every N-th frame
+  long snapshotEvery = kDefaultSnapshotEvery;  // and its full snapshot every K-th; 0 none
 };
 
 // Parses argv[1..]; a failure is a usage error, its message one line naming the option.

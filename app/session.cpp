@@ -21,6 +21,7 @@
 #include "platform/render/screen.h"
 #include "platform/services/files.h"
 #include "platform/services/log.h"
+#include "platform/services/prefs.h"
 
 namespace ink {
 namespace {
@@ -54,6 +55,11 @@ Result<void> CheckOutputs(const Options& options) {
       return Failure{"cannot write the screenshot " + shot.file + ": " + ok.Error()};
     }
   }
+  if (!options.recordFile.empty() && !options.recordBestEffort) {
+    if (Result<void> ok = CheckWritable(options.recordFile); !ok) {
+      return Failure{"cannot write the replay " + options.recordFile + ": " + ok.Error()};
+    }
+  }
   return {};
 }
 
@@ -85,16 +91,21 @@ Session::Session(const Options& options, std::string dataDir)
     : options_(options),
       scene_({.dataDir = std::move(dataDir), .seed = options.seed, .logToStderr = true}) {}
 
-std::unique_ptr<Session> Session::Start(const Options& options) {
+std::unique_ptr<Session> Session::Start(const Options& options, ReplayStart* replay) {
   if (Result<void> writable = CheckOutputs(options); !writable) {
     std::fprintf(stderr, "inkcover: %s\n", writable.Error().c_str());
     return nullptr;
   }
-  std::string dataDir = ResolveDataDir(options);
+  // A replay never touches a data folder: its preferences are the recorded ones, in memory.
+  std::string dataDir = replay ? std::string() : ResolveDataDir(options);
   bool inMemory = dataDir.empty();
   std::unique_ptr<Session> session(new Session(options, std::move(dataDir)));
   Scene& scene = session->scene_;
-  if (inMemory) {
+  if (replay) {
+    for (const auto& [key, value] : replay->prefs) scene.prefs().SetInt(key, value);
+  }
+  session->startPrefs_ = {scene.prefs().Values().begin(), scene.prefs().Values().end()};
+  if (inMemory && !replay) {
     scene.log().Warning("app", "no per-user data folder; preferences are kept in memory only");
   }
   if (!options.traceFile.empty()) {
@@ -109,6 +120,7 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
               options.seed);
   std::fflush(stdout);
   if (!session->SetPointerSource()) return nullptr;
+  if (replay) Input::Of(scene).SetSource(std::move(replay->input));
   session->summary_.Listen(scene);
   Screen::Of(scene).width = options.width;
   Screen::Of(scene).height = options.height;
@@ -148,7 +160,44 @@ std::unique_ptr<Session> Session::Start(const Options& options) {
   }
   scene.log().Info("app", "scene loaded from " + content.Root() + ": " +
                               std::to_string(scene.NodeCount()) + " nodes");
+  if (!session->StartRecording()) return nullptr;
   return session;
+}
+
+bool Session::StartRecording() {
+  if (options_.recordFile.empty()) return true;
+  RecordSettings settings{.file = options_.recordFile,
+                          .seed = options_.seed,
+                          .hashEvery = options_.hashEvery,
+                          .snapshotEvery = options_.snapshotEvery,
+                          .prefs = startPrefs_};
+  Result<std::unique_ptr<Recorder>> started = Recorder::Start(settings, scene_, *content_);
+  if (!started) return RecordingFailed(started.Error());
+  recorder_ = std::move(started.Value());
+  return true;
+}
+
+bool Session::RecordingFailed(const std::string& why) {
+  recorder_.reset();
+  if (options_.recordBestEffort) {
+    scene_.log().Warning("app", why + "; the session is not recorded");
+    return true;
+  }
+  std::fprintf(stderr, "inkcover: %s\n", why.c_str());
+  return false;
+}
+
+bool Session::EndFrame(float seconds) {
+  if (!recorder_) return true;
+  Result<void> recorded = recorder_->AfterFrame(seconds);
+  return recorded || RecordingFailed(recorded.Error());
+}
+
+bool Session::FinishRecording() {
+  if (!recorder_) return true;
+  Result<void> done = recorder_->Finish();
+  recorder_.reset();
+  return done || RecordingFailed(done.Error());
 }
 
 bool Session::SetPointerSource() {

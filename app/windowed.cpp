@@ -1,15 +1,18 @@
 #include "app/windowed.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 
 #include "app/dev_overlay_setup.h"
+#include "app/replay_player.h"
 #include "app/session.h"
 #include "platform/audio/audio.h"
 #include "platform/devtools/dev_overlay.h"
@@ -17,6 +20,7 @@
 #include "platform/render/graphics.h"
 #include "platform/render/screen.h"
 #include "platform/scene/scene.h"
+#include "platform/services/files.h"
 
 namespace ink {
 namespace {
@@ -85,8 +89,13 @@ struct Window {
 class Loop {
  public:
   Loop(const Options& options, SDL_Window* window, Session& session, Lifecycle& life,
-       DevOverlay* overlay)
-      : options_(options), window_(window), session_(session), life_(life), overlay_(overlay) {}
+       ReplayPlayer* player, DevOverlay* overlay)
+      : options_(options),
+        window_(window),
+        session_(session),
+        life_(life),
+        player_(player),
+        overlay_(overlay) {}
 
   int Run();
 
@@ -104,6 +113,7 @@ class Loop {
   SDL_Window* window_;
   Session& session_;
   Lifecycle& life_;
+  ReplayPlayer* player_;  // plays a replay's frames and input instead of the player's
   bool quit_ = false;
   bool focused_ = true;  // until told otherwise: some window managers never say
   bool minimized_ = false;
@@ -140,6 +150,7 @@ void Loop::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void Loop::SyncScreenSize() {
+  if (player_) return;  // a replay plays on the screen it was recorded on
   Screen& screen = Screen::Of(session_.scene());
   SDL_GL_GetDrawableSize(window_, &screen.width, &screen.height);
 }
@@ -153,8 +164,8 @@ void Loop::HandleEvents() {
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
     if (overlay_ && overlay_->HandleEvent(event)) continue;  // the overlay's click or key
     // Touch positions come as fractions of the window, so against the drawable size they
-    // land on the right pixel on high-DPI screens too.
-    pointer_.Feed(event, session_.scene());
+    // land on the right pixel on high-DPI screens too. A replay brings its own finger.
+    if (!player_) pointer_.Feed(event, session_.scene());
   }
   if (life_.terminating) quit_ = true;
 }
@@ -186,6 +197,7 @@ int Loop::Run() {
   long frame = 0;
   if (!session_.WriteDumps(frame)) return 1;
   while (!quit_ && (!options_.frames || frame < *options_.frames)) {
+    if (player_ && frame >= player_->Frames()) break;
     HandleEvents();
     if (quit_) break;
     uint64_t now = SDL_GetPerformanceCounter();
@@ -207,13 +219,52 @@ int Loop::Run() {
     }
     // A single step of the paused game is one frame at the target rate.
     if (overlay_ && overlay_->Paused()) seconds = 1.0 / kUnsetFrameRate;
+    if (player_) {
+      seconds = player_->SecondsOf(frame + 1);
+      player_->BeforeFrame(scene, frame + 1);
+    }
     scene.Tick(float(seconds));
     SDL_GL_SwapWindow(window_);
     ++frame;
-    if (!session_.WriteDumps(frame)) return 1;
+    if (!session_.EndFrame(float(seconds)) || !session_.WriteDumps(frame)) return 1;
+    if (player_) {
+      if (Result<void> same = player_->AfterFrame(session_, frame); !same) {
+        std::fprintf(stderr, "inkcover: %s\n", same.Error().c_str());
+        return 1;
+      }
+    }
     WaitForTargetFrameRate(now);
   }
-  return 0;
+  if (player_) {
+    if (Result<void> ended = player_->End(frame); !ended) {
+      std::fprintf(stderr, "inkcover: %s\n", ended.Error().c_str());
+      return 1;
+    }
+  }
+  return session_.FinishRecording() ? 0 : 1;
+}
+
+// Where a window keeps its last session's replay: the data folder, so that a player's report
+// of a bug can carry it. Empty when there is no data folder.
+std::string LastSessionReplay(const Options& options) {
+  std::string dir = ResolveDataDir(options);
+  if (dir.empty() || !CreateDirectories(dir) || access(dir.c_str(), W_OK | X_OK) != 0) return "";
+  return (std::filesystem::path(dir) / "last_session.replay").string();
+}
+
+// With --replay, the player and the options it plays with; otherwise none, and the session
+// records to the data folder unless --record names another file.
+Result<std::unique_ptr<ReplayPlayer>> ReplayOrRecord(Options& options) {
+  if (options.replayFile.empty()) {
+    if (options.recordFile.empty()) {
+      options.recordFile = LastSessionReplay(options);
+      options.recordBestEffort = true;
+    }
+    return std::unique_ptr<ReplayPlayer>();
+  }
+  Result<std::unique_ptr<ReplayPlayer>> loaded = ReplayPlayer::Load(options);
+  if (loaded) options = loaded.Value()->SessionOptions();
+  return loaded;
 }
 
 }  // namespace
@@ -223,6 +274,11 @@ int RunWindowed(const Options& given) {
   // session prints the seed, so a launch can be repeated.
   Options options = given;
   if (!options.seedGiven) options.seed = FreshSeed();
+  Result<std::unique_ptr<ReplayPlayer>> player = ReplayOrRecord(options);
+  if (!player) {
+    std::fprintf(stderr, "inkcover: %s\n", player.Error().c_str());
+    return 1;
+  }
   Window w;
   ConfigureSdlPointerHints();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
@@ -246,8 +302,14 @@ int RunWindowed(const Options& given) {
   // Vsync where the driver offers it; the loop still holds the target frame rate without.
   SDL_GL_SetSwapInterval(1);
 
-  std::unique_ptr<Session> session = Session::Start(options);
+  ReplayPlayer* replay = player.Value().get();
+  ReplayStart start = replay ? replay->TakeStart() : ReplayStart{};
+  std::unique_ptr<Session> session = Session::Start(options, replay ? &start : nullptr);
   if (!session) return 1;
+  if (Result<void> begun = replay ? replay->Begin(*session) : Result<void>{}; !begun) {
+    std::fprintf(stderr, "inkcover: %s\n", begun.Error().c_str());
+    return 1;
+  }
   if (Result<Graphics*> attached = Graphics::Attach(session->scene(), RenderTarget::Window);
       !attached) {
     std::fprintf(stderr, "inkcover: cannot draw: %s\n", attached.Error().c_str());
@@ -265,7 +327,7 @@ int RunWindowed(const Options& given) {
   }
   Lifecycle life;
   SDL_SetEventFilter(FilterAppEvents, &life);
-  int code = Loop(options, w.window, *session, life, overlay).Run();
+  int code = Loop(options, w.window, *session, life, replay, overlay).Run();
   SDL_SetEventFilter(nullptr, nullptr);
   return code;
 }

@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::string_view kNavMeshExtension = ".navmesh";
 
+}  // namespace
+
 // A developer build reads what the build just baked; an installed game keeps the baked files
 // beside its content folder (share/inkcover/navmesh next to share/inkcover/content).
 std::string DefaultNavMeshDir(const Content& content) {
@@ -30,6 +32,8 @@ std::string DefaultNavMeshDir(const Content& content) {
   return beside.lexically_normal().string();
 #endif
 }
+
+namespace {
 
 Result<Asset<NavMeshData>> LoadNavMesh(Content& content, const std::string& dir,
                                        const std::string& name) {

@@ -35,6 +35,8 @@ class Prefs {
   void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
 
   const std::string& FilePath() const { return path_; }
+  // Every stored value, by key: what a replay records as the preferences at the start.
+  const std::map<std::string, int32_t, std::less<>>& Values() const { return values_; }
 
  private:
   void Load();

@@ -19,6 +19,10 @@ class Random {
   // A uniform float in [min, max].
   float Range(float min, float max);
 
+  // The generator's whole state, for replays' state hash.
+  uint64_t State() const { return state_; }
+  uint64_t Increment() const { return inc_; }
+
  private:
   uint64_t state_ = 0;
   uint64_t inc_ = 0;

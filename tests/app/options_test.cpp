@@ -47,6 +47,15 @@ TEST(Options, DefaultsAndEveryOption) {
   EXPECT_TRUE(bot.Value().autoplay);
   EXPECT_TRUE(bot.Value().botIgnoresEnemies);
 
+  Result<Options> replays = ParseOptions(
+      {"--record", "r.replay", "--hash-every", "1", "--snapshot-every", "0", "--autoplay"});
+  ASSERT_TRUE(replays) << replays.Error();
+  EXPECT_EQ(replays.Value().recordFile, "r.replay");
+  EXPECT_EQ(replays.Value().hashEvery, 1);
+  EXPECT_EQ(replays.Value().snapshotEvery, 0);
+  EXPECT_EQ(none.hashEvery, kDefaultHashEvery);
+  EXPECT_EQ(none.snapshotEvery, kDefaultSnapshotEvery);
+
   // A value option given twice keeps the last, as a hand-typed correction means.
   Result<Options> twice = ParseOptions({"--frames", "3", "--seed", "7", "--frames", "4"});
   ASSERT_TRUE(twice) << twice.Error();
@@ -91,6 +100,11 @@ TEST(Options, RefusesBadValuesWithAReason) {
       // One finger at a time.
       {{"--autoplay", "--script", "run.json"}, "--autoplay and --script both want the pointer"},
       {{"--bot-ignores-enemies"}, "--bot-ignores-enemies needs --autoplay"},
+      // Replays: intervals of frames; a replay brings its own start and finger.
+      {{"--hash-every", "0"}, "--hash-every expects a whole number of frames from 1"},
+      {{"--snapshot-every", "-1"}, "--snapshot-every expects a whole number of frames from 0"},
+      {{"--replay", "r.replay", "--data-dir", dir / "d"}, "it takes no --data-dir"},
+      {{"--replay", "r.replay", "--record", "again.replay"}, "it takes no --record"},
   };
   for (const Case& c : cases) {
     Result<Options> parsed = ParseOptions(c.args);

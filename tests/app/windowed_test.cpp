@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -485,6 +486,41 @@ TEST_F(Windowed, TheFirstShippedLevelIsWonByHoldingTheMouseAndNextLoadsTheSecond
 
   EXPECT_FALSE(game_->Exited()) << "the game quit early" << GameSays();
   EXPECT_EQ(game_->Stop(30s), 0) << "the game did not quit cleanly on SIGTERM" << GameSays();
+}
+
+// A windowed session is always kept in the data folder as a replay: its frames took what the
+// clock said and its pointer came from X, and played back headless it is the same game.
+TEST_F(Windowed, TheSessionIsKeptAsAReplayThatPlaysBackHeadless) {
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  ASSERT_NO_FATAL_FAILURE(StartGame({"--seed", "1", "--hash-every", "1"}));
+  ASSERT_NO_FATAL_FAILURE(FindWindow());
+  ASSERT_TRUE(PointAt(270, 600));
+  const nlohmann::json started = {{"event", "level_started"}, {"level", 0}};
+  WaitUntil(20s, [&] {
+    if (game_->Exited()) return true;
+    Xdotool({"mousedown", "1"});
+    if (WaitUntil(1s, [&] { return Saw(started); })) return true;
+    Xdotool({"mouseup", "1"});
+    return false;
+  });
+  ASSERT_TRUE(Saw(started)) << "the press did not start the level" << GameSays();
+  for (int i = 0; i < 5; ++i) Xdotool({"mousemove_relative", "--", "6", "-4"});
+  Xdotool({"mouseup", "1"});
+  EXPECT_EQ(game_->Stop(30s), 0) << GameSays();
+
+  // Played back headless, and in a window of its own on the same server.
+  const std::string replay = "--replay '" + (dir_ / "data/last_session.replay") + "'";
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string window = "env " + display_ + " SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 " +
+                             "ASAN_OPTIONS=" + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+  for (const auto& [args, prefix] :
+       {std::pair{"--headless " + replay, std::string()}, std::pair{replay, window}}) {
+    test::GameRun played = test::RunGame(dir_, args, prefix);
+    EXPECT_EQ(played.exitCode, 0) << args << "\n" << played.err;
+    EXPECT_NE(played.out.find(" state hashes and 1 snapshot equal"), std::string::npos)
+        << args << "\n"
+        << played.out;
+  }
 }
 
 }  // namespace
