@@ -41,7 +41,7 @@ class ContentFixture : public ::testing::Test {
     const std::string shipped = INK_SOURCE_CONTENT_DIR;
     std::error_code ignored;
     for (const char* sub :
-         {"prefabs", "characters", "clips", "effects", "materials", "brushes", "ui"})
+         {"prefabs", "characters", "clips", "effects", "materials", "brushes", "ui", "shaders"})
       fs::create_directory_symlink(shipped + "/" + sub, dir / sub, ignored);
     fs::create_symlink(shipped + "/scene.json", dir / "scene.json", ignored);
     fs::create_directory(dir / "levels");
