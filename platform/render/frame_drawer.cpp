@@ -198,8 +198,8 @@ void FrameDrawer::CollectParticles() {
       s_.particles.push_back({Vec4(p.position, p.size), p.color});
     }
     auto count = uint32_t(s_.particles.size()) - first;
-    uint32_t layerBit = LayerBit(emitter->node());
     if (count == 0) continue;
+    uint32_t layerBit = LayerBit(emitter->node());
     if (!s_.particleRuns.empty() && s_.particleRuns.back().layerBit == layerBit) {
       s_.particleRuns.back().count += count;
     } else {
@@ -333,10 +333,13 @@ const EffectProgram* FrameDrawer::Effect(std::string_view name) {
 // A shader of content, built on first use under its content name; one that does not build is
 // reported once and shows the image unchanged.
 const EffectProgram* FrameDrawer::Effect(const EffectShader& shader) {
-  std::string key = "asset:" + shader.name;
+  constexpr std::string_view kPrefix = "asset:";
   for (auto& [n, p] : s_.effectPrograms) {
-    if (n == key) return &p;
+    // Compared in place: this runs every frame the effect shows, and must not allocate.
+    std::string_view name = n;
+    if (name.starts_with(kPrefix) && name.substr(kPrefix.size()) == shader.name) return &p;
   }
+  std::string key = std::string(kPrefix) + shader.name;
   if (!s_.reportedEffects.contains(key)) {
     Result<EffectProgram> program = BuildEffectProgram(shader.name, shader.source);
     if (program) {

@@ -83,9 +83,8 @@ class GameFixture : public ::testing::Test {
 
   // The scratch folder, with the shipped folders linked into it.
   static std::string LinkShipped(const TempDir& dir) {
-    for (const char* sub :
-         {"prefabs", "characters", "clips", "effects", "materials", "brushes", "ui", "levels",
-          "shaders"}) {
+    for (const char* sub : {"prefabs", "characters", "clips", "effects", "materials", "brushes",
+                            "ui", "levels", "shaders"}) {
       std::error_code ignored;
       std::filesystem::create_directory_symlink(std::string(INK_SOURCE_CONTENT_DIR) + "/" + sub,
                                                 std::filesystem::path(dir.Path()) / sub, ignored);

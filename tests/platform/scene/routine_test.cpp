@@ -149,9 +149,11 @@ TEST_F(RoutineTest, EndsWhenItStopsItsOwnComponent) {
     t.owner->StartRoutine(Count(&t.journal, "r", [&](int step) {
       if (step == 1) stops[i](t);
     }));
+    ComponentRef owner = t.owner->Handle();
     t.Frames(3);
     EXPECT_EQ(t.journal.Take(), "r0 r1 r.gone");
-    EXPECT_EQ(t.owner->RoutineCount(), 0u);
+    // The destroyed ones are gone by now; the others still stand, without a routine.
+    if (Component* c = t.scene.GetComponent(owner)) EXPECT_EQ(c->RoutineCount(), 0u);
   }
 }
 
