@@ -75,7 +75,8 @@ class Component {
 
   // Runs a routine of this component (platform/scene/routine.h) at once up to its first wait,
   // then frame by frame until it returns or this component stops being live. A component
-  // that is not live runs nothing: the routine is dropped and the log says so.
+  // that is not live runs nothing: the routine is dropped and the log says so (in Awake a
+  // component is not live yet; OnEnable, Start and Update are where routines start).
   void StartRoutine(Routine routine);
   // Ends every routine of this component; none is resumed again.
   void StopRoutines();
