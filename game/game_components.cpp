@@ -1,6 +1,13 @@
 #include "game/game_components.h"
 
 #include "game/camera/camera_follow.h"
+#include "game/camera/pixel_size_oscillator.h"
+#include "game/camera/pixelation_post.h"
+#include "game/camera/pixelation_transition.h"
+#include "game/camera/rotate.h"
+#include "game/camera/simple_oscillator.h"
+#include "game/camera/snap_to_main_cam.h"
+#include "game/camera/test_routine.h"
 #include "game/cannon/auto_destructable.h"
 #include "game/cannon/bullet.h"
 #include "game/cannon/bullet_pool.h"
@@ -61,6 +68,15 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<CannonController>();
   // The follow camera.
   registry.Register<CameraFollow>();
+  // Screen and decoration effects: the pixelation post and what animates it, the overlay
+  // camera, the movers and spinners of decoration, and the routine tool for authors.
+  registry.Register<PixelationPost>();
+  registry.Register<PixelSizeOscillator>();
+  registry.Register<PixelationTransition>();
+  registry.Register<SnapToMainCam>();
+  registry.Register<SimpleOscillator>();
+  registry.Register<Rotate>();
+  registry.Register<TestRoutine>();
   // The level's screen-space interface.
   registry.Register<UiManager>();
   registry.Register<InGamePanel>();

@@ -20,6 +20,7 @@ void Camera::Fields(FieldVisitor& v) {
   v("farClip", farClip, FieldRange{1e-3f, 1e7f});
   v("depth", depth);
   v("viewport", viewport);
+  v("cullingMask", cullingMask);
 }
 
 Camera* Camera::Main(Scene& scene) {

@@ -1,6 +1,7 @@
 // A camera: where the scene is seen from (its node's world transform, looking along +z),
 // how (perspective or orthographic) and onto which part of the screen. Cameras draw in order
-// of `depth`, the lowest first; one that does not clear draws over the ones before it.
+// of `depth`, the lowest first; one that does not clear draws over the ones before it. Each
+// draws the renderers and particles whose node layer is in its culling mask.
 #pragma once
 
 #include "platform/content/fields.h"
@@ -39,6 +40,8 @@ class Camera : public Component {
   float farClip = 1000.0f;
   float depth = 0.0f;
   ViewportRect viewport;
+  // The node layers it draws, a bit each (layer n is 1 << n); all of them by default.
+  int32_t cullingMask = -1;
 
   void Fields(FieldVisitor& v) override;
 

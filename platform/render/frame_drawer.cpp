@@ -41,6 +41,7 @@ CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight) {
   v.y = y0;
   v.width = x1 - x0;
   v.height = y1 - y0;
+  v.cullingMask = uint32_t(camera.cullingMask);
   if (v.width <= 0 || v.height <= 0) return v;
   v.viewProjection =
       camera.ProjectionMatrix(float(v.width) / float(v.height)) * camera.ViewMatrix();
@@ -57,6 +58,10 @@ CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight) {
 }
 
 namespace {
+
+uint32_t LayerBit(const Node& node) {
+  return 1u << uint32_t(node.Layer() & 31);
+}
 
 float BoundingRadius(const Mesh& mesh, const Mat4& model) {
   float scale = std::max(
@@ -160,7 +165,7 @@ size_t OverlayRunEnd(const std::vector<OverlayQuad>& quads, size_t first) {
 }
 
 void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t slot,
-                      const Mat4& model) {
+                      const Mat4& model, uint32_t layerBit) {
   if (!mesh || mesh->indices.empty()) return;
   PlacedMesh placed = PlaceMesh(mesh, model, detail_);
   const Asset<Mesh>* drawn = placed.drawn;
@@ -175,6 +180,7 @@ void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t 
   if (!material.image && !material.texture.empty()) ReportUnknownTexture(material.texture);
   item.mesh = &s_.meshes.Get(*drawn, s_.frameNumber);
   item.blended = blended;
+  item.layerBit = layerBit;
   item.centre = centre;
   item.radius = radius;
   item.instance.model = model;
@@ -193,14 +199,18 @@ void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) 
     // material and then its window fog over it.
     size_t slots = std::max<size_t>(r->MaterialCount(), 1);
     const Mat4& model = r->node().LocalToWorld();
-    for (size_t slot = 0; slot < slots; ++slot) Add(r->mesh, r->CurrentMaterial(slot), slot, model);
+    uint32_t layerBit = LayerBit(r->node());
+    for (size_t slot = 0; slot < slots; ++slot) {
+      Add(r->mesh, r->CurrentMaterial(slot), slot, model, layerBit);
+    }
   }
   for (const BodyPartRenderer* r : world_.bodyPartRenderers) {
     for (const BodyPart& part : r->parts) {
       const Node* bone = scene_.Get(part.bone);
       if (!bone) continue;
       Mat4 model = BodyPartMatrix(*bone, part);
-      Add(part.mesh, r->CurrentMaterial(size_t(std::max(part.material, 0))), 0, model);
+      Add(part.mesh, r->CurrentMaterial(size_t(std::max(part.material, 0))), 0, model,
+          LayerBit(r->node()));
     }
   }
   std::sort(s_.opaque.begin(), s_.opaque.end(), BatchOrder);
@@ -208,10 +218,20 @@ void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) 
 
 void FrameDrawer::CollectParticles() {
   s_.particles.clear();
+  s_.particleRuns.clear();
   for (const ParticleEmitter* emitter : world_.particleEmitters) {
+    auto first = uint32_t(s_.particles.size());
     for (const Particle& p : emitter->Particles()) {
       if (p.size <= 0.0f || p.color.a <= 0.0f) continue;
       s_.particles.push_back({Vec4(p.position, p.size), p.color});
+    }
+    auto count = uint32_t(s_.particles.size()) - first;
+    if (count == 0) continue;
+    uint32_t layerBit = LayerBit(emitter->node());
+    if (!s_.particleRuns.empty() && s_.particleRuns.back().layerBit == layerBit) {
+      s_.particleRuns.back().count += count;
+    } else {
+      s_.particleRuns.push_back({first, count, layerBit});
     }
   }
   stats_.particles = int(s_.particles.size());
@@ -238,7 +258,9 @@ void FrameDrawer::DrawItems(const std::vector<DrawItem>& items, const CameraView
   std::vector<uint32_t>& visible = s_.visible;
   visible.clear();
   for (uint32_t i = 0; i < items.size(); ++i) {
-    if (view.Sees(items[i].centre, items[i].radius)) visible.push_back(i);
+    if ((items[i].layerBit & view.cullingMask) && view.Sees(items[i].centre, items[i].radius)) {
+      visible.push_back(i);
+    }
   }
   if (visible.empty()) return;
   if (blended) {
@@ -287,9 +309,25 @@ void FrameDrawer::DrawParticles(const CameraView& view) {
   glUniform3fv(s_.particleProgram.cameraUp, 1, &view.up[0]);
   glBindTexture(GL_TEXTURE_2D, s_.sprite);
   glBindVertexArray(s_.particleVao);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(s_.particles.size()));
+  glBindBuffer(GL_ARRAY_BUFFER, s_.particleBuffer.id);
+  const auto stride = GLsizei(sizeof(ParticleVertex));
+  // Runs the camera sees that lie next to each other in the buffer go in one call.
+  const std::vector<ParticleRun>& runs = s_.particleRuns;
+  for (size_t i = 0; i < runs.size();) {
+    if (!(runs[i].layerBit & view.cullingMask)) {
+      ++i;
+      continue;
+    }
+    uint32_t first = runs[i].first, count = 0;
+    for (; i < runs.size() && (runs[i].layerBit & view.cullingMask); ++i) count += runs[i].count;
+    size_t offset = size_t(first) * sizeof(ParticleVertex);
+    glVertexAttribPointer(kAttrParticle, 4, GL_FLOAT, GL_FALSE, stride, BufferOffset(offset));
+    glVertexAttribPointer(kAttrParticleColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          BufferOffset(offset + offsetof(ParticleVertex, color)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(count));
+    ++stats_.drawCalls;
+  }
   glBindVertexArray(0);
-  ++stats_.drawCalls;
 }
 
 // Textures reach materials at run time only (`image`); a name in content has nothing to
@@ -320,11 +358,36 @@ const EffectProgram* FrameDrawer::Effect(std::string_view name) {
   return name == "copy" ? nullptr : Effect("copy");
 }
 
-// Copies the camera's image from the effect target to the frame through the effect's shader.
+// A shader of content, built on first use under its content name; one that does not build is
+// reported once and shows the image unchanged.
+const EffectProgram* FrameDrawer::Effect(const EffectShader& shader) {
+  constexpr std::string_view kPrefix = "asset:";
+  for (auto& [n, p] : s_.effectPrograms) {
+    // Compared in place: this runs every frame the effect shows, and must not allocate.
+    std::string_view name = n;
+    if (name.starts_with(kPrefix) && name.substr(kPrefix.size()) == shader.name) return &p;
+  }
+  std::string key = std::string(kPrefix) + shader.name;
+  if (!s_.reportedEffects.contains(key)) {
+    Result<EffectProgram> program = BuildEffectProgram(shader.name, shader.source);
+    if (program) {
+      s_.effectPrograms.emplace_back(std::move(key), program.Value());
+      return &s_.effectPrograms.back().second;
+    }
+    scene_.log().Error("render", program.Error() + "; the image is shown unchanged");
+    s_.reportedEffects.emplace(std::move(key));
+  }
+  return Effect("copy");
+}
+
+// Copies the camera's image from the effect target to the frame through the effect's shader,
+// or through its material's when it has one.
 bool FrameDrawer::RunEffect(ImageEffect& effect, const CameraView& view, GLuint frameBuffer,
                             int width, int height) {
   if (effect.onRenderImage) effect.onRenderImage(effect);
-  const EffectProgram* program = Effect(effect.shader);
+  const EffectMaterial* material =
+      effect.material && effect.material->shader ? effect.material.get() : nullptr;
+  const EffectProgram* program = material ? Effect(*material->shader) : Effect(effect.shader);
   if (!program) return false;
   glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
   glViewport(view.x, view.y, view.width, view.height);
@@ -334,9 +397,16 @@ bool FrameDrawer::RunEffect(ImageEffect& effect, const CameraView& view, GLuint 
   glUniform2f(program->imageSize, float(width), float(height));
   glUniform4f(program->uvRect, float(view.x) / float(width), float(view.y) / float(height),
               float(view.width) / float(width), float(view.height) / float(height));
-  for (const auto& [name, value] : effect.properties) {
-    GLint location = glGetUniformLocation(program->id, name.c_str());
-    if (location >= 0) glUniform1f(location, value);
+  auto setProperties = [&](const auto& properties) {
+    for (const auto& [name, value] : properties) {
+      GLint location = glGetUniformLocation(program->id, name.c_str());
+      if (location >= 0) glUniform1f(location, value);
+    }
+  };
+  if (material) {
+    setProperties(material->properties);
+  } else {
+    setProperties(effect.properties);
   }
   glBindTexture(GL_TEXTURE_2D, s_.effect.color);
   glBindVertexArray(s_.effectVao);

@@ -19,12 +19,14 @@ class Camera;
 class ImageEffect;
 class Node;
 struct BodyPart;
+struct EffectShader;
 struct OverlayQuad;
 class RenderWorld;
 
 // A camera's view of the frame: its pixel rectangle and matrices.
 struct CameraView {
   int x = 0, y = 0, width = 0, height = 0;
+  uint32_t cullingMask = ~0u;
   Mat4 viewProjection{1.0f};
   Vec3 position{0.0f}, forward{0.0f, 0.0f, 1.0f}, right{1.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
   std::array<Vec4, 6> planes;  // inward-facing frustum planes
@@ -84,13 +86,15 @@ class FrameDrawer {
   void DrawOverlay(GLuint frameBuffer, int width, int height);
 
  private:
-  void Add(const Asset<Mesh>& mesh, const Material& material, size_t slot, const Mat4& model);
+  void Add(const Asset<Mesh>& mesh, const Material& material, size_t slot, const Mat4& model,
+           uint32_t layerBit);
   void UseView(const CameraView& view);
   void DrawItems(const std::vector<DrawItem>& items, const CameraView& view, bool blended);
   void DrawParticles(const CameraView& view);
   bool RunEffect(ImageEffect& effect, const CameraView& view, GLuint frameBuffer, int width,
                  int height);
   const EffectProgram* Effect(std::string_view name);
+  const EffectProgram* Effect(const EffectShader& shader);
   void ReportUnknownTexture(const std::string& name);
 
   Scene& scene_;

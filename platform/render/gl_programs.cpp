@@ -279,19 +279,22 @@ bool IsEffectShader(std::string_view name) {
 
 Result<EffectProgram> BuildEffectProgram(std::string_view name) {
   for (const EffectSource& effect : kEffects) {
-    if (effect.name != name) continue;
-    Result<GLuint> linked =
-        LinkProgram("", kEffectVertex, std::string(kEffectHeader) + effect.body);
-    if (!linked) return Failure{"effect \"" + std::string(name) + "\": " + linked.Error()};
-    EffectProgram out;
-    out.id = linked.Value();
-    out.image = glGetUniformLocation(out.id, "uImage");
-    out.imageSize = glGetUniformLocation(out.id, "uImageSize");
-    out.uvRect = glGetUniformLocation(out.id, "uUvRect");
-    BindSampler(out.id, out.image);
-    return out;
+    if (effect.name == name) return BuildEffectProgram(name, effect.body);
   }
   return Failure{"no effect shader \"" + std::string(name) + "\""};
+}
+
+Result<EffectProgram> BuildEffectProgram(std::string_view name, std::string_view body) {
+  Result<GLuint> linked =
+      LinkProgram("", kEffectVertex, std::string(kEffectHeader) + std::string(body));
+  if (!linked) return Failure{"effect \"" + std::string(name) + "\": " + linked.Error()};
+  EffectProgram out;
+  out.id = linked.Value();
+  out.image = glGetUniformLocation(out.id, "uImage");
+  out.imageSize = glGetUniformLocation(out.id, "uImageSize");
+  out.uvRect = glGetUniformLocation(out.id, "uUvRect");
+  BindSampler(out.id, out.image);
+  return out;
 }
 
 }  // namespace ink

@@ -56,6 +56,9 @@ Result<ParticleProgram> BuildParticleProgram();
 Result<OverlayProgram> BuildOverlayProgram();
 // The effect shaders by name: "copy", "invert", "pixelate".
 Result<EffectProgram> BuildEffectProgram(std::string_view name);
+// An effect shader of content: `body` follows the shared header (vUv, uImage, uImageSize,
+// fragColor).
+Result<EffectProgram> BuildEffectProgram(std::string_view name, std::string_view body);
 bool IsEffectShader(std::string_view name);
 
 }  // namespace ink

@@ -35,6 +35,7 @@ struct DrawItem {
   uint32_t shader = 0;
   GLuint texture = 0;
   const GpuMesh* mesh = nullptr;
+  uint32_t layerBit = 1;  // its node's layer, for the cameras' culling masks
   bool blended = false;
   Vec3 centre{0.0f};  // world space, for culling and back-to-front order
   float radius = 0.0f;
@@ -44,6 +45,11 @@ struct DrawItem {
 struct ParticleVertex {
   Vec4 positionSize;
   Rgba color;
+};
+
+// One emitter's particles in the particle buffer, drawn by the cameras that see its layer.
+struct ParticleRun {
+  uint32_t first = 0, count = 0, layerBit = 1;
 };
 
 struct OverlayVertex {
@@ -103,6 +109,7 @@ struct GraphicsState {
   std::vector<float> depths;      // parallel to the blended list
   std::vector<Instance> instances;
   std::vector<ParticleVertex> particles;
+  std::vector<ParticleRun> particleRuns;
   std::vector<OverlayVertex> overlay;
   ~GraphicsState();
 };

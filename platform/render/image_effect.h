@@ -6,14 +6,18 @@
 // Shaders: "copy" (unchanged), "invert" (1 - rgb), "pixelate" (square cells "_CellSize"
 // wide as a fraction of the image width, at least a pixel; "_ColorBits" 1..7 bits a channel,
 // 0 or 8 and above keep the colours). An empty shader name copies the image unchanged.
+// Code may hand it a material instead (platform/render/effect_material.h): a shader of
+// content with its own properties, which then takes the place of both.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/content/fields.h"
+#include "platform/render/effect_material.h"
 #include "platform/scene/component.h"
 
 namespace ink {
@@ -23,6 +27,8 @@ class ImageEffect : public Component {
  public:
   std::string shader;
   std::map<std::string, float> properties;
+  // Run time only: when set, with a shader, the pass draws with it.
+  std::shared_ptr<const EffectMaterial> material;
 
   // Called when the camera has rendered its image, just before the pass; runs only where
   // there is a renderer (never headless).

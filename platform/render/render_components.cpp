@@ -3,6 +3,7 @@
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
 #include "platform/render/camera.h"
+#include "platform/render/effect_material.h"
 #include "platform/render/image_effect.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -21,6 +22,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
 
 void RegisterRenderAssets(Content& content) {
   content.RegisterRecordKind<Material>();
+  RegisterEffectShaderKind(content);
   content.assets().RegisterLoader<Mesh>([](const std::string& name) -> Result<Asset<Mesh>> {
     if (Asset<Mesh> mesh = BuiltinMesh(name)) return mesh;
     return Failure{"no mesh \"" + name +

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/scene/handles.h"
+#include "platform/scene/routine.h"
 
 namespace ink {
 
@@ -71,6 +73,15 @@ class Component {
   // Enabled, and its node and every ancestor active: the component takes part in the frame.
   bool IsLive() const { return live_; }
 
+  // Runs a routine of this component (platform/scene/routine.h) at once up to its first wait,
+  // then frame by frame until it returns or this component stops being live. A component
+  // that is not live runs nothing: the routine is dropped and the log says so (in Awake a
+  // component is not live yet; OnEnable, Start and Update are where routines start).
+  void StartRoutine(Routine routine);
+  // Ends every routine of this component; none is resumed again.
+  void StopRoutines();
+  size_t RoutineCount() const { return routines_.size(); }
+
  protected:
   virtual void Awake() {}
   virtual void Start() {}
@@ -100,7 +111,10 @@ class Component {
   bool awake_ = false;
   bool started_ = false;
   bool destroyed_ = false;
-  bool holdBack_ = false;  // its batch is still running Awakes: not live before they are done
+  bool holdBack_ = false;       // its batch is still running Awakes: not live before they are done
+  bool removing_ = false;       // Scene::DestroyComponent asked for it: never live again
+  bool routineListed_ = false;  // in the scene's list of components with routines
+  std::vector<Routine> routines_;  // running, in the order they were started
 };
 
 }  // namespace ink

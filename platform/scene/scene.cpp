@@ -141,12 +141,19 @@ void Scene::MarkDestroying(Node& node, bool inherited) {
 
 void Scene::FlushDestroyed() {
   ++dispatchDepth_;
-  // OnDestroy may queue more; the list grows while we walk it.
-  for (size_t i = 0; i < toDestroy_.size(); ++i) {
-    NodeRef ref = toDestroy_[i];
-    DestroyNow(ref);
-  }
-  toDestroy_.clear();
+  // OnDestroy may queue more of either; the lists grow while we walk them.
+  do {
+    for (size_t i = 0; i < toRemove_.size(); ++i) {
+      ComponentRef ref = toRemove_[i];
+      RemoveComponentNow(ref);
+    }
+    toRemove_.clear();
+    for (size_t i = 0; i < toDestroy_.size(); ++i) {
+      NodeRef ref = toDestroy_[i];
+      DestroyNow(ref);
+    }
+    toDestroy_.clear();
+  } while (!toRemove_.empty());
   --dispatchDepth_;
 }
 
@@ -203,6 +210,35 @@ void Scene::DestroyNow(NodeRef ref) {
     --nodeCount_;
     graveyard_.push_back(std::move(slot.node));
   }
+}
+
+void Scene::DestroyComponent(ComponentRef ref) {
+  Component* c = GetComponent(ref);
+  if (!c || c->removing_ || c->destroyed_) return;
+  c->removing_ = true;
+  toRemove_.push_back(ref);
+  {
+    Dispatch dispatch(*this);
+    RefreshLive(*c);
+  }
+  if (!inTick_ && dispatchDepth_ == 0) FlushDestroyed();
+}
+
+// Gone already when its node's tree went first in this flush.
+void Scene::RemoveComponentNow(ComponentRef ref) {
+  Component* c = GetComponent(ref);
+  if (!c || c->destroyed_) return;
+  c->destroyed_ = true;
+  RefreshLive(*c);
+  if (c->awake_) c->OnDestroy();
+  ComponentSlot& slot = components_[c->slot_];
+  slot.component = nullptr;
+  slot.generation = NextGeneration(slot.generation);
+  freeComponents_.push_back(c->slot_);
+  auto& list = c->node_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [c](auto& owned) { return owned.get() == c; });
+  orphans_.push_back(std::move(*it));
+  list.erase(it);
 }
 
 void Scene::EmptyGraveyard() {
@@ -322,7 +358,7 @@ void Scene::RefreshActiveInHierarchy(Node& root, std::vector<Component*>& change
 }
 
 void Scene::RefreshLive(Component& c) {
-  bool live = c.enabled_ && c.awake_ && !c.destroyed_ && !c.holdBack_ && c.node_ &&
+  bool live = c.enabled_ && c.awake_ && !c.destroyed_ && !c.removing_ && !c.holdBack_ && c.node_ &&
               c.node_->activeInHierarchy_;
   if (live == c.live_) return;
   c.live_ = live;
@@ -336,12 +372,15 @@ void Scene::RefreshLive(Component& c) {
     live_[c.liveIndex_] = nullptr;
     c.liveIndex_ = -1;
     liveHoles_ = true;
+    EndRoutines(c);
     c.OnDisable();
   }
 }
 
 void Scene::EndDispatch() {
-  if (--dispatchDepth_ == 0 && !inTick_ && !toDestroy_.empty()) FlushDestroyed();
+  if (--dispatchDepth_ == 0 && !inTick_ && !(toDestroy_.empty() && toRemove_.empty())) {
+    FlushDestroyed();
+  }
 }
 
 // --- components ---
@@ -497,6 +536,7 @@ void Scene::Tick(float seconds) {
   lap(FramePhase::FixedSteps);
   RunStarts();
   RunUpdates(false);
+  RunRoutines();
   lap(FramePhase::Update);
   const double update = timings_.Of(FramePhase::Update);
   eachModule([](SceneModule& m) { m.AfterUpdate(); });

@@ -3,9 +3,10 @@
 //
 // One frame, Tick(seconds):
 //   modules' BeginFrame (input) -> fixed steps of 0.02 s (modules' FixedStep, then their
-//   AfterFixedStep: contact reports) -> Start of new components -> Update -> modules'
-//   AfterUpdate (scaled and unscaled tweens and delayed calls) -> LateUpdate -> modules'
-//   LateFrame (animation) -> modules' Render -> deferred destruction.
+//   AfterFixedStep: contact reports) -> Start of new components -> Update -> routines
+//   (platform/scene/routine.h) -> modules' AfterUpdate (scaled and unscaled tweens and delayed
+//   calls) -> LateUpdate -> modules' LateFrame (animation) -> modules' Render -> deferred
+//   destruction.
 #pragma once
 
 #include <cstdint>
@@ -129,6 +130,11 @@ class Scene {
     return c;
   }
 
+  // Takes one component off its node: it leaves the frame at once (OnDisable), gets its
+  // OnDestroy and loses its handle at the end of the frame, or at once outside Tick, as
+  // Destroy does for nodes. Its memory, too, waits for the next Tick.
+  void DestroyComponent(ComponentRef ref);
+
   // For loaders: attach without Awake, set fields, then AwakeComponents on the batch, which
   // runs every Awake first and then brings the live ones to OnEnable.
   Component& AttachComponent(NodeRef node, std::unique_ptr<Component> component);
@@ -195,6 +201,10 @@ class Scene {
   void RefreshLive(Component& c);
   void RunStarts();
   void RunUpdates(bool late);
+  void RunRoutines();
+  void ResumeRoutine(Component& c, size_t index);
+  void EndRoutines(Component& c);
+  void RemoveComponentNow(ComponentRef ref);
   void CompactLive();
   void FlushDestroyed();
   void DestroyNow(NodeRef ref);
@@ -232,6 +242,12 @@ class Scene {
   uint32_t updatePass_ = 0;
   std::vector<ComponentRef> toStart_;
   std::vector<NodeRef> toDestroy_;
+  std::vector<ComponentRef> toRemove_;
+  // Components that have routines, and the routines being resumed right now (innermost
+  // last): one ended while it runs is kept in endedRunning_ until its resume returns.
+  std::vector<ComponentRef> routineOwners_;
+  std::vector<std::coroutine_handle<>> resuming_;
+  std::vector<Routine> endedRunning_;
   // Destroyed nodes (their components with them) and components attached to a node that
   // no longer exists: out of the scene, but their memory waits for the next Tick so that
   // references handed out during this frame stay readable.

@@ -18,6 +18,7 @@
 #include "platform/platform_components.h"
 #include "platform/scene/scene.h"
 #include "platform/services/log.h"
+#include "tests/support/shipped_content.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink::test {
@@ -81,18 +82,7 @@ class GameFixture : public ::testing::Test {
     return info;
   }
 
-  // The scratch folder, with a copy of the shipped folders in it (copies, not links: content
-  // that leads outside its folder through a link is refused).
-  static std::string CopyShipped(const TempDir& dir) {
-    namespace fs = std::filesystem;
-    const fs::path shipped = INK_SOURCE_CONTENT_DIR;
-    for (const char* sub : {"prefabs", "characters", "clips", "effects", "materials", "brushes",
-                            "ui", "levels", "sounds"}) {
-      fs::copy(shipped / sub, fs::path(dir.Path()) / sub, fs::copy_options::recursive);
-    }
-    fs::copy_file(shipped / "scene.json", fs::path(dir.Path()) / "scene.json");
-    return dir.Path();
-  }
+  static std::string CopyShipped(const TempDir& dir) { return CopyShippedContent(dir.Path()); }
 
   TempDir dir;
   Log log{false};

@@ -97,6 +97,14 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
     {"name": "StartZone", "components": [{"type": "StartZone"}]},
     {"name": "CutScene", "components": [{"type": "DieCutScene"}]},
     {"name": "LevelManager", "components": [{"type": "LevelManager"}]}]})");
+  SpawnText("effects", R"({"name": "Effects", "children": [
+    {"name": "Eye", "id": "eye", "tag": "MainCamera", "components": [{"type": "Camera"},
+      {"type": "PixelationPost", "id": "post", "_shader": "asset:shaders/pixelation"},
+      {"type": "PixelSizeOscillator", "pixelCam": "#post"},
+      {"type": "PixelationTransition", "pixelCam": "#post"}]},
+    {"name": "Over", "components": [{"type": "Camera"}, {"type": "SnapToMainCam"}]},
+    {"name": "Deco", "components": [{"type": "SimpleOscillator"}, {"type": "Rotate"},
+      {"type": "TestRoutine", "tr": "#eye"}]}]})");
 
   std::map<std::string, std::set<std::string>> fields;
   const json dump = json::parse(DumpScene(scene, &content.assets()));
@@ -198,6 +206,13 @@ TEST_F(GameSceneDumpTest, ShowsEveryFieldOfEveryGameComponent) {
       {"LevelEnviroment", {"appearedObjects"}},
       {"StartZone", {"mr", "startPoint"}},
       {"DieCutScene", {"player", "timeToDie", "cutsceneTime", "dieTween", "cutSceneTween"}},
+      {"PixelationPost", {"_shader", "_cellSize", "_colorBits", "mat"}},
+      {"PixelSizeOscillator", {"pixelCam", "startValue", "endValue", "speed"}},
+      {"PixelationTransition", {"pixelCam", "peakCellSize", "duration", "playing"}},
+      {"SnapToMainCam", {"mainCam", "thisCam"}},
+      {"SimpleOscillator", {"startPosition", "endPosition", "speed"}},
+      {"Rotate", {"_speed", "rotationAxis"}},
+      {"TestRoutine", {"tr"}},
   };
   for (const auto& [type, names] : expected) {
     SCOPED_TRACE(type);

@@ -5,12 +5,17 @@
 
 #include <vector>
 
+#include "game/camera/pixel_size_oscillator.h"
+#include "game/camera/pixelation_post.h"
+#include "game/camera/pixelation_transition.h"
+#include "game/camera/snap_to_main_cam.h"
 #include "game/cannon/custom_input.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/ui_manager.h"
 #include "platform/input/input.h"
 #include "platform/scene/node.h"
 #include "platform/services/prefs.h"
+#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_node.h"
@@ -51,6 +56,51 @@ TEST_F(ShippedSceneTest, BuildsAndRunsQuietly) {
   for (const LogLine& line : logged.Lines()) {
     EXPECT_LT(line.level, LogLevel::Warning) << line.tag << ": " << line.text;
   }
+}
+
+// The screen effects as the scene wires them: the overlay camera under the main one draws
+// only the cannon's layer, which the main camera leaves out; the next and retry buttons play
+// the pixelation transition; the detection cut-scene makes the picture shimmer.
+TEST_F(ShippedSceneTest, TheScreenEffectsAreWiredToTheCameraTheButtonsAndTheCutScene) {
+  scene.Tick(kFrame);
+  Node& eye = NodeAt(root, "Main Camera");
+  Camera& main = *eye.GetComponent<Camera>();
+  SnapToMainCam* overlay = Get<SnapToMainCam>(root, "Main Camera/OverlayCamera");
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(scene.Get(overlay->mainCam), &main);
+  Camera& over = *scene.Get(overlay->thisCam);
+  const uint32_t cannonLayer = 1u << NodeAt(root, "Main Camera/Cannon/Barrel").Layer();
+  EXPECT_EQ(uint32_t(over.cullingMask), cannonLayer);
+  EXPECT_EQ(uint32_t(main.cullingMask) & cannonLayer, 0u);
+  EXPECT_GT(over.depth, main.depth);
+
+  PixelationPost& post = *eye.GetComponent<PixelationPost>();
+  ASSERT_NE(post._shader, nullptr);
+  const float rest = post._cellSize;
+  auto& transition = *Get<PixelationTransition>(root, "Main Camera/ScreenTransition");
+  for (const char* path : {"UI/WinPanel", "UI/LosePanel"}) {
+    SCOPED_TRACE(path);
+    NodeAt(root, path).SetActive(true);
+    NodeAt(root, path).GetComponentInChildren<Button>()->Click();
+    NodeAt(root, path).SetActive(false);
+    EXPECT_TRUE(transition.Playing());
+    Run(0.3f);
+    EXPECT_GT(post._cellSize, rest * 10.0f);
+    Run(1.0f);
+    EXPECT_FALSE(transition.Playing());
+    EXPECT_FLOAT_EQ(post._cellSize, rest);
+  }
+
+  auto& shimmer = *Get<PixelSizeOscillator>(root, "Game/Squad/CutScene/Shimmer");
+  EXPECT_EQ(scene.Get(shimmer.pixelCam), &post);
+  EXPECT_FALSE(shimmer.IsLive());
+  Get<DieCutScene>(root, "Game/Squad/CutScene")->StartCutscene();
+  Run(0.1f);
+  EXPECT_GE(post._cellSize, shimmer.startValue);
+  EXPECT_LE(post._cellSize, shimmer.endValue);
+  Run(3.0f);
+  EXPECT_FALSE(shimmer.IsLive());
+  EXPECT_FLOAT_EQ(post._cellSize, rest);
 }
 
 TEST_F(ShippedSceneTest, TheInterfaceShowsTheFirstLevelAndItsPickerJumpsToAnother) {

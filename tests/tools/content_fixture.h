@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/shipped_content.h"
 #include "tests/support/temp_dir.h"
 #include "tools/level_check.h"
 
@@ -36,16 +37,7 @@ inline Json* ComponentIn(Json& node, const std::string& type) {
 
 class ContentFixture : public ::testing::Test {
  protected:
-  ContentFixture() {
-    // Copies, not links: content that leads outside its folder through a link is refused.
-    namespace fs = std::filesystem;
-    const fs::path shipped = INK_SOURCE_CONTENT_DIR;
-    for (const char* sub : {"prefabs", "characters", "clips", "effects", "materials", "brushes",
-                            "ui", "levels", "sounds"}) {
-      fs::copy(shipped / sub, fs::path(dir.Path()) / sub, fs::copy_options::recursive);
-    }
-    fs::copy_file(shipped / "scene.json", dir / "scene.json");
-  }
+  ContentFixture() { CopyShippedContent(dir.Path()); }
 
   std::string Root() const { return dir.Path(); }
   std::string LevelPath(const std::string& level) const {

@@ -387,5 +387,31 @@ TEST_F(SceneTest, AttachingToADestroyedNodeIsLoggedAndInert) {
   EXPECT_EQ(journal.Take(), "");
 }
 
+// One component off its node: out of the frame at once, OnDestroy and its handle gone at the
+// end of the frame; its node and the node's other components stay. Asked for in Awake, it
+// never goes live at all.
+TEST_F(SceneTest, DestroyComponentTakesOneComponentOffItsNode) {
+  NodeRef node = scene.CreateNode("n");
+  Probe& a = AddProbe(node, "A");
+  AddProbe(node, "B");
+  scene.Tick(0.02f);
+  journal.Take();
+  a.onUpdate = [&](Probe& self) { scene.DestroyComponent(self.Handle()); };
+  ComponentRef ref = a.Handle();
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal.Take(), "A.update A.disable B.update B.late A.destroy");
+  EXPECT_EQ(scene.GetComponent(ref), nullptr);
+  ASSERT_EQ(N(node).Components().size(), 1u);
+  EXPECT_EQ(N(node).GetComponent<Probe>()->label, "B");
+
+  Probe& c = AddProbe(node, "C", [&](Probe& p) {
+    p.onAwake = [&](Probe& self) { scene.DestroyComponent(self.Handle()); };
+  });
+  EXPECT_EQ(journal.Take(), "C.awake C.destroy");
+  EXPECT_TRUE(scene.GetComponent(c.Handle()) == nullptr);
+  scene.Destroy(node);
+  EXPECT_EQ(journal.Take(), "B.disable B.destroy");
+}
+
 }  // namespace
 }  // namespace ink
