@@ -153,7 +153,9 @@ TEST_F(RoutineTest, EndsWhenItStopsItsOwnComponent) {
     t.Frames(3);
     EXPECT_EQ(t.journal.Take(), "r0 r1 r.gone");
     // The destroyed ones are gone by now; the others still stand, without a routine.
-    if (Component* c = t.scene.GetComponent(owner)) EXPECT_EQ(c->RoutineCount(), 0u);
+    if (Component* c = t.scene.GetComponent(owner)) {
+      EXPECT_EQ(c->RoutineCount(), 0u);
+    }
   }
 }
 
