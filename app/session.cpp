@@ -146,6 +146,9 @@ std::unique_ptr<Session> Session::Start(const Options& options, ReplayStart* rep
                  content.Root().c_str());
     return nullptr;
   }
+  for (const std::string& damaged : loaded.Value()->Damaged()) {
+    scene.log().Error("content", damaged + "; the game goes on without it");
+  }
   Result<TemplateCopy> copy = loaded.Value()->Instantiate(scene, {});
   if (const std::string& error = Problems(copy); !copy || !error.empty()) {
     std::fprintf(stderr, "inkcover: cannot start: %s\n", error.c_str());

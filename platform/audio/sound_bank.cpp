@@ -6,7 +6,7 @@
 namespace ink {
 
 void SoundCue::Fields(FieldVisitor& v) {
-  v("sound", sound);
+  v("sound", sound, SkipDamaged{});
   v("volume", volume, FieldRange{0, 1});
   v("volumeJitter", volumeJitter, FieldRange{0, 1});
   v("pitches", pitches, FieldRange{0.25, 4});
@@ -21,7 +21,7 @@ void SoundCue::Fields(FieldVisitor& v) {
 void SoundBank::Fields(FieldVisitor& v) {
   v("cues", cues);
   v("events", events);
-  v("music", music);
+  v("music", music, SkipDamaged{});
   v("masterVolume", masterVolume, FieldRange{0, 1});
   v("effectsVolume", effectsVolume, FieldRange{0, 1});
   v("musicVolume", musicVolume, FieldRange{0, 1});

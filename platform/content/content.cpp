@@ -69,11 +69,6 @@ Result<std::shared_ptr<const Template>> Content::ParseTemplate(const std::string
                   : Result<std::shared_ptr<const Template>>(Failure{text.Error()});
   }
   if (!result) log_.Error("content", result.Error());
-  if (result) {
-    for (const std::string& damaged : result.Value()->Damaged()) {
-      log_.Error("content", damaged + "; it is left out");
-    }
-  }
   return result;
 }
 

@@ -46,9 +46,9 @@ struct FieldRange {
   double max;
 };
 
-// Marks a list of assets that load one by one: an element that fails to load is left null and
-// reported as damaged, instead of failing the whole file, so that the rest can still be used
-// (the game skips a level whose file is damaged).
+// Marks a field of assets (one, or a list) that may each fail to load: an asset that fails is
+// left null and reported as damaged, instead of failing the whole file, so that the rest can
+// still be used (the game skips a level whose file is damaged, and plays no broken sound).
 struct SkipDamaged {};
 
 // How a visitor checks that a referenced component is of the declared type.
@@ -66,7 +66,7 @@ class FieldVisitor {
   template <class T>
   void operator()(const char* name, T& value, FieldRange range);
   template <class T>
-  void operator()(const char* name, std::vector<std::shared_ptr<const T>>& value, SkipDamaged);
+  void operator()(const char* name, T& value, SkipDamaged);
 
   // True while content is read into the object, false while it is written out.
   virtual bool IsReading() const = 0;
@@ -269,8 +269,7 @@ void FieldVisitor::operator()(const char* name, T& value, FieldRange range) {
 }
 
 template <class T>
-void FieldVisitor::operator()(const char* name, std::vector<std::shared_ptr<const T>>& value,
-                              SkipDamaged) {
+void FieldVisitor::operator()(const char* name, T& value, SkipDamaged) {
   BeginSkipDamaged();
   (*this)(name, value);
   EndSkipDamaged();

@@ -45,7 +45,7 @@ class RefResolver {
                                                 const ComponentTypeCheck& check) = 0;
   virtual Result<std::shared_ptr<const void>> ResolveAsset(std::string_view kind,
                                                            std::string_view name) = 0;
-  // An asset of a SkipDamaged list that failed to load; `message` says where and why.
+  // An asset of a SkipDamaged field that failed to load; `message` says where and why.
   virtual void DamagedAsset(std::string_view kind, std::string_view name,
                             const std::string& message) {
     (void)kind, (void)name, (void)message;

@@ -61,6 +61,7 @@ class TemplateBuilder final : public RefResolver {
                                                    std::string_view name) override;
   void DamagedAsset(std::string_view kind, std::string_view name,
                     const std::string& message) override;
+  void AddDamaged(const std::string& message);
 
  private:
   void ReadNodeProps(const json& object, TemplateNode& node, int32_t parent,
@@ -328,13 +329,28 @@ Result<std::shared_ptr<const void>> TemplateBuilder::ResolveAsset(std::string_vi
   Result<Assets::Untyped> loaded = assets_.GetUntyped(kind, name);
   if (!loaded) return Failure{FirstLine(loaded.Error())};
   data_.assets.emplace(AssetKey(kind, name), loaded.Value());
+  // What a nested template left out is left out of this one too, so that whoever builds the
+  // whole tree hears of all of it.
+  if (kind == Template::kAssetKind) {
+    for (const std::string& message :
+         static_cast<const Template*>(loaded.Value().get())->Damaged()) {
+      AddDamaged(message);
+    }
+  }
   return loaded.Value();
+}
+
+void TemplateBuilder::AddDamaged(const std::string& message) {
+  if (std::find(data_.damaged.begin(), data_.damaged.end(), message) == data_.damaged.end()) {
+    data_.damaged.push_back(message);
+  }
 }
 
 // Copies read it back as null, without an error: the file said it may be missing.
 void TemplateBuilder::DamagedAsset(std::string_view kind, std::string_view name,
                                    const std::string& message) {
-  if (data_.assets.emplace(AssetKey(kind, name), nullptr).second) data_.damaged.push_back(message);
+  data_.assets.emplace(AssetKey(kind, name), nullptr);
+  AddDamaged(message);
 }
 
 Template::Template(std::unique_ptr<Data> data) : data_(std::move(data)) {}

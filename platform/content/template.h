@@ -78,7 +78,8 @@ class Template {
   const std::string& File() const;
   // Nodes one copy creates.
   size_t NodeCount() const;
-  // What its SkipDamaged lists left out, one message each (file, field, asset and why).
+  // What its SkipDamaged fields, and those of the templates it nests or names, left out: one
+  // message each (file, field, asset and why), for whoever builds it to report.
   const std::vector<std::string>& Damaged() const;
 
   // Builds a copy under `parent`: all nodes, then all components with their fields, then

@@ -129,8 +129,9 @@ TEST(DiskAudio, AShotIsAudibleAndSilentWithTheSoundPreferenceOff) {
   EXPECT_EQ(RecordShot(false), 0);
 }
 
-// A bank naming a missing and a broken file is refused as content, each file named.
-TEST(SoundFile, AMissingOrBrokenSoundIsAContentErrorNamingTheFile) {
+// A bank naming a missing and a broken file still loads, so the game goes on without them,
+// and reports each as damaged, naming the file (the content checker fails on it).
+TEST(SoundFile, AMissingOrBrokenSoundIsReportedNamingTheFileAndLeftOut) {
   test::TempDir dir;
   std::filesystem::create_directories(dir / "sounds");
   test::WriteText(dir / "sounds/broken.wav", "RIFF");
@@ -143,12 +144,15 @@ TEST(SoundFile, AMissingOrBrokenSoundIsAContentErrorNamingTheFile) {
   Content content(dir.Path(), registry, scene.log());
   RegisterPlatformAssets(content);
   Result<Asset<Template>> bank = content.LoadTemplate("sounds/bank");
-  ASSERT_FALSE(bank.Ok());
-  EXPECT_NE(bank.Error().find("sounds/gone.wav: cannot open"), std::string::npos) << bank.Error();
-  Result<Asset<Sound>> broken = content.assets().Get<Sound>("sounds/broken");
-  ASSERT_FALSE(broken.Ok());
-  EXPECT_NE(broken.Error().find("sounds/broken.wav: not a RIFF WAVE file"), std::string::npos)
-      << broken.Error();
+  ASSERT_TRUE(bank.Ok()) << bank.Error();
+  const std::vector<std::string>& damaged = bank.Value()->Damaged();
+  ASSERT_EQ(damaged.size(), 2u);
+  EXPECT_NE(damaged[0].find(R"(SoundBank.cues["a"].sound: asset:sounds/gone is damaged)"),
+            std::string::npos)
+      << damaged[0];
+  EXPECT_NE(damaged[0].find("sounds/gone.wav: cannot open"), std::string::npos) << damaged[0];
+  EXPECT_NE(damaged[1].find("sounds/broken.wav: not a RIFF WAVE file"), std::string::npos)
+      << damaged[1];
 }
 
 }  // namespace
