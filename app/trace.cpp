@@ -25,8 +25,8 @@ Result<void> Trace::Open(const std::string& path, Scene& scene) {
   scene.log().AddListener([this](const LogLine& line) {
     nlohmann::ordered_json fields = {
         {"level", LogLevelName(line.level)}, {"tag", line.tag}, {"text", line.text}};
-    if (nextLog_.is_object()) fields.update(nextLog_);
-    nextLog_ = nullptr;
+    if (nextLog_ && nextLog_->is_object()) fields.update(*nextLog_);
+    nextLog_.reset();
     Write("log", fields);
   });
   scene.analytics().AddListener([this](ProgressionStatus status, const std::string& name) {

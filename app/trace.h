@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -32,7 +33,7 @@ class Trace {
  private:
   std::FILE* file_ = nullptr;
   Scene* scene_ = nullptr;
-  nlohmann::ordered_json nextLog_;
+  std::optional<nlohmann::ordered_json> nextLog_;  // optional: a trace is made without throwing
 };
 
 }  // namespace ink
