@@ -154,6 +154,20 @@ void AddGameInputs(CLI::App& app, Options& o) {
           o.traceFile);
 }
 
+// Long runs that look for faults rather than play well.
+void AddSoakOptions(CLI::App& app, Options& o) {
+  AddValue(app, "--autoplay-levels", "N",
+           "the bot plays on, through the random levels, until it\nhas won N levels",
+           [&o](const std::string& v) {
+             if (!ParseNumber(v, o.autoplayLevels) || o.autoplayLevels < 1) {
+               Refuse("--autoplay-levels expects a whole number of levels, 1 or more" + Got(v));
+             }
+           });
+  app.add_flag("--random-pointer", o.randomPointer,
+               "a random finger (seeded by --seed) taps, drags and holds\nall over the screen "
+               "and on the buttons it sees");
+}
+
 // The whole command line, writing into `o` as CLI11 reads it.
 void Declare(CLI::App& app, Options& o) {
   app.set_help_flag();  // --help is an option like the others, answered by main()
@@ -163,6 +177,7 @@ void Declare(CLI::App& app, Options& o) {
   AddRunShape(app, o);
   AddGameInputs(app, o);
   AddOutputs(app, o);
+  AddSoakOptions(app, o);
   app.add_flag("--help,-h", o.help, "show this text");
 }
 
@@ -172,6 +187,10 @@ Result<void> CheckTogether(const Options& o) {
     return Failure{"--autoplay and --script both want the pointer; give one"};
   }
   if (o.botIgnoresEnemies && !o.autoplay) return Failure{"--bot-ignores-enemies needs --autoplay"};
+  if (o.autoplayLevels > 0 && !o.autoplay) return Failure{"--autoplay-levels needs --autoplay"};
+  if (o.randomPointer && (o.autoplay || !o.scriptFile.empty())) {
+    return Failure{"--random-pointer wants the pointer, as --autoplay and --script do; give one"};
+  }
   if (!o.frames) return {};
   // The run stops at --frames, so a request past it would never be written.
   auto beyond = [&](const char* option, long frame, const std::string& file) {

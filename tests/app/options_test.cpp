@@ -46,6 +46,10 @@ TEST(Options, DefaultsAndEveryOption) {
   ASSERT_TRUE(bot) << bot.Error();
   EXPECT_TRUE(bot.Value().autoplay);
   EXPECT_TRUE(bot.Value().botIgnoresEnemies);
+  Result<Options> soak = ParseOptions({"--autoplay", "--autoplay-levels", "50"});
+  ASSERT_TRUE(soak) << soak.Error();
+  EXPECT_EQ(soak.Value().autoplayLevels, 50);
+  EXPECT_TRUE(ParseOptions({"--random-pointer"}).Value().randomPointer);
 
   // A value option given twice keeps the last, as a hand-typed correction means.
   Result<Options> twice = ParseOptions({"--frames", "3", "--seed", "7", "--frames", "4"});
@@ -91,6 +95,11 @@ TEST(Options, RefusesBadValuesWithAReason) {
       // One finger at a time.
       {{"--autoplay", "--script", "run.json"}, "--autoplay and --script both want the pointer"},
       {{"--bot-ignores-enemies"}, "--bot-ignores-enemies needs --autoplay"},
+      {{"--random-pointer", "--autoplay"}, "--random-pointer wants the pointer"},
+      {{"--script", "run.json", "--random-pointer"}, "--random-pointer wants the pointer"},
+      {{"--autoplay-levels", "3"}, "--autoplay-levels needs --autoplay"},
+      {{"--autoplay", "--autoplay-levels", "0"}, "--autoplay-levels expects a whole number"},
+      {{"--autoplay", "--autoplay-levels", "many"}, "--autoplay-levels expects a whole number"},
   };
   for (const Case& c : cases) {
     Result<Options> parsed = ParseOptions(c.args);
