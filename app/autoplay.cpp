@@ -116,7 +116,13 @@ void Autoplay::OnOutcome(double now, std::vector<PointerEvent>& out) {
     count(m->levels);
     count(m->randLevels);
     // The last win still taps NEXT, so the stored number moves on like a player's would.
-    if (shipped >= loaded) finished_ = true;
+    if (m->currentLevelCount != wonLevel_) ++wins_;  // once, however long the panel stays
+    wonLevel_ = m->currentLevelCount;
+    if (options_.levels > 0) {
+      finished_ = wins_ >= options_.levels;
+    } else if (shipped >= loaded) {
+      finished_ = true;
+    }
   } else if (++attempts_ >= options_.maxAttempts) {
     finished_ = true;
     return;

@@ -19,6 +19,9 @@ class Autoplay final : public PointerSource {
   struct Options {
     bool shootEnemies = true;  // off: the bot leaves the enemies alone (a test of losing)
     int maxAttempts = 3;       // tries at one level before it gives up and stops
+    // Wins after which it stops (soak runs chain hundreds of levels); 0: once it has won
+    // every shipped level template.
+    int levels = 0;
   };
 
   Autoplay(Scene& scene, Options options);
@@ -26,8 +29,8 @@ class Autoplay final : public PointerSource {
 
   void Poll(double now, std::vector<PointerEvent>& out) override;
 
-  // True once every shipped level template has been won (or a level beat the bot maxAttempts
-  // times); the runner then ends the run.
+  // True once every shipped level template has been won, or Options::levels wins were had
+  // (or a level beat the bot maxAttempts times); the runner then ends the run.
   bool Finished() const { return finished_; }
 
  private:
@@ -78,6 +81,8 @@ class Autoplay final : public PointerSource {
   int attempts_ = 0;
   int lastLevel_ = -1;
   std::vector<std::string> won_;  // templates won so far
+  int wins_ = 0;
+  int wonLevel_ = -1;  // the level number last counted as a win
   bool finished_ = false;
   double loadedSince_ = -1.0;      // when the bot first saw the level waiting for its tap
   double onTargetSince_ = -1.0;    // when the crosshair last came to rest on the target

@@ -20,8 +20,10 @@
 namespace ink {
 namespace {
 
-// An autoplay run ends when the bot has won every level; this caps one that never gets there.
+// An autoplay run ends when the bot has won every level; this caps one that never gets there
+// (or, for a run of --autoplay-levels, that many levels of a few minutes each).
 constexpr double kAutoplayMaxSeconds = 30.0 * 60.0;
+constexpr double kAutoplayMaxSecondsALevel = 3.0 * 60.0;
 
 // The frame count the run ends at: the last screenshot or scene dump when there are
 // screenshots to take (the run exits once they are written; none lies beyond --frames),
@@ -35,7 +37,9 @@ long LastFrame(const Options& options) {
     return last;
   }
   if (options.frames) return *options.frames;
-  return options.autoplay ? long(kAutoplayMaxSeconds / options.frameTime) : kDefaultHeadlessFrames;
+  if (!options.autoplay) return kDefaultHeadlessFrames;
+  double cap = std::max(kAutoplayMaxSeconds, kAutoplayMaxSecondsALevel * options.autoplayLevels);
+  return long(cap / options.frameTime);
 }
 
 // A dump the run ends before would never be written; say so instead. (Requests beyond an

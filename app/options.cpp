@@ -182,6 +182,20 @@ void AddReplays(CLI::App& app, Options& o) {
               o.snapshotEvery);
 }
 
+// Long runs that look for faults rather than play well.
+void AddSoakOptions(CLI::App& app, Options& o) {
+  AddValue(app, "--autoplay-levels", "N",
+           "the bot plays on, through the random levels, until it\nhas won N levels",
+           [&o](const std::string& v) {
+             if (!ParseNumber(v, o.autoplayLevels) || o.autoplayLevels < 1) {
+               Refuse("--autoplay-levels expects a whole number of levels, 1 or more" + Got(v));
+             }
+           });
+  app.add_flag("--random-pointer", o.randomPointer,
+               "a random finger (seeded by --seed) taps, drags and holds\nall over the screen "
+               "and on the buttons it sees");
+}
+
 // The whole command line, writing into `o` as CLI11 reads it.
 void Declare(CLI::App& app, Options& o) {
   app.set_help_flag();  // --help is an option like the others, answered by main()
@@ -195,6 +209,7 @@ void Declare(CLI::App& app, Options& o) {
                "show the developer overlay from the start, in the window\nor on screenshots (F1 "
                "or ` toggles it in a window)");
   AddReplays(app, o);
+  AddSoakOptions(app, o);
   app.add_flag("--help,-h", o.help, "show this text");
 }
 
@@ -202,9 +217,13 @@ void Declare(CLI::App& app, Options& o) {
 Result<void> CheckReplay(const Options& o) {
   if (o.replayFile.empty()) return {};
   const std::pair<bool, const char*> clashes[] = {
-      {o.autoplay, "--autoplay"},          {!o.scriptFile.empty(), "--script"},
-      {!o.recordFile.empty(), "--record"}, {o.seedGiven, "--seed"},
-      {!o.dataDir.empty(), "--data-dir"},  {!o.screenshots.empty(), "--screenshot"},
+      {o.autoplay, "--autoplay"},
+      {!o.scriptFile.empty(), "--script"},
+      {!o.recordFile.empty(), "--record"},
+      {o.seedGiven, "--seed"},
+      {!o.dataDir.empty(), "--data-dir"},
+      {!o.screenshots.empty(), "--screenshot"},
+      {o.randomPointer, "--random-pointer"},
   };
   for (const auto& [given, option] : clashes) {
     if (given) {
@@ -221,6 +240,10 @@ Result<void> CheckTogether(const Options& o) {
   }
   if (o.botIgnoresEnemies && !o.autoplay) return Failure{"--bot-ignores-enemies needs --autoplay"};
   if (Result<void> replay = CheckReplay(o); !replay) return replay;
+  if (o.autoplayLevels > 0 && !o.autoplay) return Failure{"--autoplay-levels needs --autoplay"};
+  if (o.randomPointer && (o.autoplay || !o.scriptFile.empty())) {
+    return Failure{"--random-pointer wants the pointer, as --autoplay and --script do; give one"};
+  }
   if (!o.frames) return {};
   // The run stops at --frames, so a request past it would never be written.
   auto beyond = [&](const char* option, long frame, const std::string& file) {

@@ -45,6 +45,8 @@ struct Options {
   std::string scriptFile;          // timed pointer events to play instead of a player
   bool autoplay = false;           // the bot plays instead of a player
   bool botIgnoresEnemies = false;  // the bot leaves the enemies alone (a way to lose)
+  int autoplayLevels = 0;          // wins the bot plays for; 0: each shipped level once
+  bool randomPointer = false;      // a seeded random finger plays (soak runs)
   std::vector<SceneDumpRequest> dumps;
   std::vector<ScreenshotRequest> screenshots;
   bool overlay = false;    // the developer overlay shown from the start (in a window or screenshot)

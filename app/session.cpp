@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/random_finger.h"
 #include "game/flow/level_manager.h"
 #include "game/game_components.h"
 #include "platform/audio/audio.h"
@@ -214,9 +215,13 @@ bool Session::SetPointerSource() {
   }
   if (options_.autoplay) {
     auto bot = std::make_unique<Autoplay>(
-        scene_, Autoplay::Options{.shootEnemies = !options_.botIgnoresEnemies});
+        scene_, Autoplay::Options{.shootEnemies = !options_.botIgnoresEnemies,
+                                  .levels = options_.autoplayLevels});
     bot_ = bot.get();
     Input::Of(scene_).SetSource(std::move(bot));
+  }
+  if (options_.randomPointer) {
+    Input::Of(scene_).SetSource(std::make_unique<RandomFinger>(scene_, options_.seed));
   }
   return true;
 }

@@ -46,6 +46,10 @@ TEST(Options, DefaultsAndEveryOption) {
   ASSERT_TRUE(bot) << bot.Error();
   EXPECT_TRUE(bot.Value().autoplay);
   EXPECT_TRUE(bot.Value().botIgnoresEnemies);
+  Result<Options> soak = ParseOptions({"--autoplay", "--autoplay-levels", "50"});
+  ASSERT_TRUE(soak) << soak.Error();
+  EXPECT_EQ(soak.Value().autoplayLevels, 50);
+  EXPECT_TRUE(ParseOptions({"--random-pointer"}).Value().randomPointer);
 
   Result<Options> replays = ParseOptions(
       {"--record", "r.replay", "--hash-every", "1", "--snapshot-every", "0", "--autoplay"});
@@ -105,6 +109,11 @@ TEST(Options, RefusesBadValuesWithAReason) {
       {{"--snapshot-every", "-1"}, "--snapshot-every expects a whole number of frames from 0"},
       {{"--replay", "r.replay", "--data-dir", dir / "d"}, "it takes no --data-dir"},
       {{"--replay", "r.replay", "--record", "again.replay"}, "it takes no --record"},
+      {{"--random-pointer", "--autoplay"}, "--random-pointer wants the pointer"},
+      {{"--script", "run.json", "--random-pointer"}, "--random-pointer wants the pointer"},
+      {{"--autoplay-levels", "3"}, "--autoplay-levels needs --autoplay"},
+      {{"--autoplay", "--autoplay-levels", "0"}, "--autoplay-levels expects a whole number"},
+      {{"--autoplay", "--autoplay-levels", "many"}, "--autoplay-levels expects a whole number"},
   };
   for (const Case& c : cases) {
     Result<Options> parsed = ParseOptions(c.args);

@@ -152,5 +152,33 @@ TEST(WholeGame, ABotThatIgnoresTheEnemiesLosesToThem) {
   EXPECT_EQ(outcomes[0]["level"], 3);
 }
 
+TEST(WholeGame, TheBotPlaysOnForTheLevelsAskedForThroughTheRandomOnes) {
+  // Stored at the first random level, the run goes on past the shipped list and stops at its
+  // third win.
+  GameSession run("--autoplay --autoplay-levels 3", kOrderedLevels + kRandomLevels);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+  std::vector<nlohmann::json> outcomes = Events(run.trace, "outcome");
+  ASSERT_EQ(outcomes.size(), 3u);
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(outcomes[i]["outcome"], "Win") << outcomes[i];
+    EXPECT_EQ(outcomes[i]["level"], kOrderedLevels + kRandomLevels + int(i));
+  }
+}
+
+TEST(WholeGame, ARandomFingerReachesTheButtonsAndRepeatsForItsSeed) {
+  auto clicks = [](const GameSession& run) {
+    std::vector<std::string> buttons;
+    for (const nlohmann::json& click : Events(run.trace, "click"))
+      buttons.push_back(click["button"]);
+    return buttons;
+  };
+  GameSession first("--random-pointer --seed 3 --frames 1200");
+  GameSession again("--random-pointer --seed 3 --frames 1200");
+  ASSERT_EQ(first.result.exitCode, 0) << first.result.err;
+  EXPECT_FALSE(clicks(first).empty()) << "the finger taps the buttons it sees";
+  EXPECT_EQ(clicks(first), clicks(again));
+  EXPECT_EQ(first.trace.size(), again.trace.size());
+}
+
 }  // namespace
 }  // namespace ink
