@@ -49,14 +49,16 @@ std::string_view KindOf(mode_t mode) {
   return "a special file";
 }
 
-// On an open descriptor, so that what was checked is what is read.
-Result<void> CheckRegular(int fd) {
+// On an open descriptor, so that what was checked is what is read; from then on, reads and
+// writes of the file itself may block as usual. Gives the file's size.
+Result<off_t> CheckRegular(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return Failure{std::strerror(errno)};
   if (!S_ISREG(st.st_mode)) {
     return Failure{std::string(KindOf(st.st_mode)) + ", not a regular file"};
   }
-  return {};
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return st.st_size;
 }
 
 int OpenNonBlocking(const std::string& path, int flags, unsigned mode) {
@@ -68,12 +70,10 @@ int OpenNonBlocking(const std::string& path, int flags, unsigned mode) {
 Result<int> OpenRegularFile(const std::string& path, int flags, unsigned mode) {
   int fd = OpenNonBlocking(path, flags, mode);
   if (fd < 0) return Failure{std::strerror(errno)};
-  if (Result<void> regular = CheckRegular(fd); !regular) {
+  if (Result<off_t> regular = CheckRegular(fd); !regular) {
     close(fd);
     return Failure{regular.Error()};
   }
-  // Reads and writes of the file itself may block as usual.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -81,17 +81,15 @@ Result<std::optional<std::string>> ReadRegularFile(const std::string& path, size
   int fd = OpenNonBlocking(path, O_RDONLY, 0);
   if (fd < 0 && errno == ENOENT) return std::optional<std::string>{};
   if (fd < 0) return Failure{std::strerror(errno)};
-  struct stat st {};
-  Result<void> regular = CheckRegular(fd);
-  if (regular && fstat(fd, &st) == 0 && uint64_t(st.st_size) > maxBytes) {
-    regular = Failure{std::to_string(st.st_size) + " bytes, more than the limit of " +
-                      std::to_string(maxBytes)};
+  Result<off_t> size = CheckRegular(fd);
+  if (size && uint64_t(size.Value()) > maxBytes) {
+    size = Failure{std::to_string(size.Value()) + " bytes, more than the limit of " +
+                   std::to_string(maxBytes)};
   }
-  if (!regular) {
+  if (!size) {
     close(fd);
-    return Failure{regular.Error()};
+    return Failure{size.Error()};
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string out;
   char buffer[16384];
   int err = 0;
