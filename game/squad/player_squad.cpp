@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/squad/route_tweens.h"
 #include "platform/audio/audio.h"
 #include "platform/content/fields.h"
 #include "platform/scene/node.h"
@@ -136,12 +137,7 @@ void PlayerSquad::RunToNextPoint() {
     isWallChecking = false;
   }
   const float speed = firstStop ? transferTime : BehindWallTransferTime;
-  Scene* s = &scene();
-  Ref<PlayerSquad> self = Scene::RefTo(*this);
-  runTween = Tweens::Of(scene()).Move(NodeHandle(), to, glm::distance(from, to) / speed,
-                                      {.ease = Ease::Linear, .onComplete = [s, self] {
-                                         if (PlayerSquad* squad = s->Get(self)) squad->OnArrive();
-                                       }});
+  runTween = RunThen(*this, to, speed, &PlayerSquad::OnArrive);
 }
 
 void PlayerSquad::OnArrive() {
@@ -165,14 +161,7 @@ void PlayerSquad::CheckToRun() {
 
 // Waits between stops count real time: a slowed game does not hold the squad longer.
 void PlayerSquad::ScheduleRun(float delay) {
-  Scene* s = &scene();
-  Ref<PlayerSquad> self = Scene::RefTo(*this);
-  runTween = Tweens::Of(scene()).DelayedCall(delay,
-                                             [s, self] {
-                                               if (PlayerSquad* squad = s->Get(self))
-                                                 squad->RunToNextPoint();
-                                             },
-                                             {.unscaled = true});
+  runTween = WaitThen(*this, delay, &PlayerSquad::RunToNextPoint);
 }
 
 void PlayerSquad::Update() {

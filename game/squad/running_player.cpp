@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/squad/route_tweens.h"
 #include "platform/content/fields.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -120,12 +121,7 @@ void RunningPlayer::RunToNextPoint() {
     Play("CrouchRun");
   }
   const float speed = firstStop ? transferTime : BehindWallTransferTime;
-  Scene* s = &scene();
-  Ref<RunningPlayer> self = Scene::RefTo(*this);
-  runTween = Tweens::Of(scene()).Move(NodeHandle(), to, glm::distance(from, to) / speed,
-                                      {.ease = Ease::Linear, .onComplete = [s, self] {
-                                         if (RunningPlayer* r = s->Get(self)) r->OnArrive();
-                                       }});
+  runTween = RunThen(*this, to, speed, &RunningPlayer::OnArrive);
 }
 
 void RunningPlayer::OnArrive() {
@@ -152,14 +148,7 @@ void RunningPlayer::CheckToRun() {
 
 // Waits between stops count real time, as the squad's do.
 void RunningPlayer::ScheduleRun(float delay) {
-  Scene* s = &scene();
-  Ref<RunningPlayer> self = Scene::RefTo(*this);
-  runTween = Tweens::Of(scene()).DelayedCall(delay,
-                                             [s, self] {
-                                               if (RunningPlayer* r = s->Get(self))
-                                                 r->RunToNextPoint();
-                                             },
-                                             {.unscaled = true});
+  runTween = WaitThen(*this, delay, &RunningPlayer::RunToNextPoint);
 }
 
 void RunningPlayer::Update() {
