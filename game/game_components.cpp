@@ -5,6 +5,7 @@
 #include "game/camera/pixelation_post.h"
 #include "game/camera/pixelation_transition.h"
 #include "game/camera/rotate.h"
+#include "game/camera/scale_pulse.h"
 #include "game/camera/simple_oscillator.h"
 #include "game/camera/snap_to_main_cam.h"
 #include "game/camera/test_routine.h"
@@ -26,6 +27,7 @@
 #include "game/squad/player_squad.h"
 #include "game/squad/player_unit.h"
 #include "game/squad/running_player.h"
+#include "game/squad/wall_countdown_ring.h"
 #include "game/ui/in_game_panel.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/start_panel.h"
@@ -89,6 +91,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<Enemy>();
   registry.Register<Army>();
   registry.Register<ArmyContainer>();
+  // Feedback for the eye alone: the wall's countdown, the spread of a wall's paint, paint on
+  // a fallen soldier, a recruit's pop, the camera's kick and throbbing markers.
+  registry.Register<WallCountdownRing>();
+  registry.Register<ScalePulse>();
 }
 
 }  // namespace ink

@@ -1,0 +1,145 @@
+#include "game/squad/wall_countdown_ring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/content/fields.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+
+namespace ink {
+
+namespace {
+
+Rgba Mix(Rgba a, Rgba b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
+}
+
+void Recolor(Scene& scene, NodeRef node, Rgba color) {
+  Node* n = scene.Get(node);
+  MeshRenderer* renderer = n ? n->GetComponent<MeshRenderer>() : nullptr;
+  if (!renderer) return;
+  Material& m = renderer->MaterialInstance(0);
+  m.color = color;
+  m.emissionColor = color;
+}
+
+}  // namespace
+
+void WallCountdownRing::Fields(FieldVisitor& v) {
+  v("squad", squad);
+  v("segmentMesh", segmentMesh);
+  v("eyeMesh", eyeMesh);
+  v("material", material);
+  v("segments", segments, FieldRange{1, 128});
+  v("radius", radius, FieldRange{0, 100});
+  v("aboveWall", aboveWall, FieldRange{-100, 100});
+  v("emptyColor", emptyColor);
+  v("startColor", startColor);
+  v("endColor", endColor);
+}
+
+float WallCountdownRing::Fill(const PlayerSquad& s) {
+  if (!(s.detectTime > 0.0f)) return 1.0f;
+  return std::clamp(1.0f - s.curDetectTime / s.detectTime, 0.0f, 1.0f);
+}
+
+Wall* WallCountdownRing::WatchedWall(const PlayerSquad& s) {
+  Wall* wall = s.scene().Get(s.curWall);
+  if (!wall || wall->colored) return nullptr;
+  bool hiding = s.squadState == UnitState::MovingWall || s.squadState == UnitState::StayWall;
+  if (hiding && s.isListening && s.isWallChecking) return wall;
+  return s.squadState == UnitState::Detected ? wall : nullptr;
+}
+
+int32_t WallCountdownRing::LitSegments(float fill) const {
+  return std::clamp(int32_t(std::ceil(fill * float(segments) - 1e-3f)), 0, segments);
+}
+
+bool WallCountdownRing::Showing() const {
+  const Node* n = scene().Get(ring_);
+  return n && n->ActiveSelf();
+}
+
+NodeRef WallCountdownRing::AddPart(NodeRef parent, const Asset<Mesh>& mesh, Vec3 position,
+                                   Quat rotation, Vec3 scale, Rgba color) {
+  Scene& s = scene();
+  NodeRef part = s.CreateNode("RingPart", parent);
+  Node* n = s.Get(part);
+  n->SetLocalPosition(position);
+  n->SetLocalRotation(rotation);
+  n->SetLocalScale(scale);
+  n->SetLayer(node().Layer());
+  s.AddComponent<MeshRenderer>(part, [&](MeshRenderer& r) {
+    r.mesh = mesh;
+    r.materials = {material};
+  });
+  Recolor(s, part, color);
+  return part;
+}
+
+// The ring lies in its holder's x-y plane, its first segment at the top, filling clockwise
+// as the camera sees it. Built on first use, as a root of its own, so the scene as loaded is
+// the same with or without it.
+void WallCountdownRing::Build() {
+  Scene& s = scene();
+  ring_ = s.CreateNode("WallCountdown");
+  s.Get(ring_)->SetLayer(node().Layer());
+  float segmentLength = 2.0f * std::numbers::pi_v<float> * radius / float(segments) * 0.72f;
+  for (int32_t i = 0; i < segments; ++i) {
+    float angle = 2.0f * std::numbers::pi_v<float> * (float(i) + 0.5f) / float(segments);
+    Vec3 at{std::sin(angle) * radius, std::cos(angle) * radius, 0.0f};
+    Quat turn = glm::angleAxis(-angle, Vec3(0.0f, 0.0f, 1.0f));
+    segments_.push_back(AddPart(ring_, segmentMesh, at, turn,
+                                Vec3(segmentLength, radius * 0.28f, 0.05f), emptyColor));
+  }
+  Vec3 eye{radius * 0.95f, radius * 0.55f, 0.04f};
+  AddPart(ring_, eyeMesh, Vec3(0.0f), kQuatIdentity, eye, Rgba{1.0f, 1.0f, 1.0f, 1.0f});
+  pupil_ = AddPart(ring_, eyeMesh, Vec3(0.0f, 0.0f, -0.03f), kQuatIdentity,
+                   Vec3(radius * 0.4f, radius * 0.4f, 0.04f), emptyColor);
+  s.Get(ring_)->SetActive(false);
+}
+
+void WallCountdownRing::OnDestroy() {
+  if (scene().Get(ring_)) scene().Destroy(ring_);
+}
+
+void WallCountdownRing::LateUpdate() {
+  const PlayerSquad* s = scene().Get(squad);
+  Wall* wall = s ? WatchedWall(*s) : nullptr;
+  if (ring_.IsNull() && wall) Build();
+  Node* ring = scene().Get(ring_);
+  if (!ring) return;
+  if (ring->ActiveSelf() != (wall != nullptr)) ring->SetActive(wall != nullptr);
+  if (!wall) return;
+  Place(*ring, *wall);
+  Paint(Fill(*s), s->squadState == UnitState::Detected);
+}
+
+// Over the middle of the wall's mesh, turned to the camera so the ring reads as a dial.
+void WallCountdownRing::Place(Node& ring, const Wall& wall) {
+  Scene& s = scene();
+  const MeshRenderer* renderer = s.Get(wall.mr);
+  const Node* mesh = renderer ? &renderer->node() : nullptr;
+  const Node* at = mesh ? mesh : &wall.node();
+  float top = mesh ? mesh->LossyScale().y * 0.5f : 0.0f;
+  ring.SetPosition(at->Position() + Vec3(0.0f, top + aboveWall, 0.0f));
+  if (Camera* camera = Camera::Main(s)) ring.SetRotation(camera->node().Rotation());
+}
+
+void WallCountdownRing::Paint(float fill, bool spotted) {
+  Scene& s = scene();
+  int32_t lit = spotted ? segments : LitSegments(fill);
+  for (int32_t i = 0; i < int32_t(segments_.size()); ++i) {
+    float t = segments > 1 ? float(i) / float(segments - 1) : 1.0f;
+    Rgba color = i < lit ? (spotted ? endColor : Mix(startColor, endColor, t)) : emptyColor;
+    Recolor(s, segments_[size_t(i)], color);
+  }
+  Recolor(s, pupil_, spotted ? endColor : Mix(emptyColor, endColor, fill));
+}
+
+}  // namespace ink

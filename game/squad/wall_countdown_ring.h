@@ -1,0 +1,56 @@
+// The threat made visible: while the squad hides behind an unpainted wall, a ring of
+// segments above that wall fills as the squad's own countdown runs down, and stays full and
+// red once the squad is spotted. It only reads the squad's countdown; it keeps no clock.
+#pragma once
+
+#include <vector>
+
+#include "game/squad/player_squad.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/component.h"
+
+namespace ink {
+
+class WallCountdownRing : public Component {
+  INK_COMPONENT(WallCountdownRing)
+ public:
+  Ref<PlayerSquad> squad;
+  Asset<Mesh> segmentMesh;   // one segment of the ring
+  Asset<Mesh> eyeMesh;       // the eye in its middle
+  Asset<Material> material;  // unlit; each segment gets its own colour
+  int32_t segments = 24;
+  float radius = 0.8f;     // world units
+  float aboveWall = 1.0f;  // from the wall's top to the ring's centre
+  Rgba emptyColor{0.12f, 0.12f, 0.16f, 1.0f};
+  Rgba startColor{1.0f, 0.85f, 0.15f, 1.0f};  // the first segments
+  Rgba endColor{1.0f, 0.12f, 0.08f, 1.0f};    // the last ones, and all of them once spotted
+
+  void Fields(FieldVisitor& v) override;
+
+  // How much of the squad's wall countdown has run out, 0..1.
+  static float Fill(const PlayerSquad& squad);
+  // The wall the ring stands over now, or null when it is hidden: the squad is behind an
+  // unpainted wall, counting down or already spotted there.
+  static Wall* WatchedWall(const PlayerSquad& squad);
+  // Segments lit for a fill.
+  int32_t LitSegments(float fill) const;
+  bool Showing() const;
+
+ protected:
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  NodeRef AddPart(NodeRef parent, const Asset<Mesh>& mesh, Vec3 position, Quat rotation, Vec3 scale,
+                  Rgba color);
+  void Build();
+  void Place(Node& ring, const Wall& wall);
+  void Paint(float fill, bool spotted);
+
+  NodeRef ring_;  // the shown or hidden holder of every part
+  std::vector<NodeRef> segments_;
+  NodeRef pupil_;
+};
+
+}  // namespace ink
