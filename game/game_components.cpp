@@ -37,6 +37,7 @@
 #include "game/walls/ball_painter.h"
 #include "game/walls/finish.h"
 #include "game/walls/wall.h"
+#include "game/walls/wall_paint_spread.h"
 #include "game/walls/wall_way_point.h"
 #include "platform/content/component_registry.h"
 
@@ -94,6 +95,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   // Feedback for the eye alone: the wall's countdown, the spread of a wall's paint, paint on
   // a fallen soldier, a recruit's pop, the camera's kick and throbbing markers.
   registry.Register<WallCountdownRing>();
+  registry.Register<WallPaintSpread>();
   registry.Register<ScalePulse>();
 }
 
