@@ -1,6 +1,7 @@
 #include "game/game_components.h"
 
 #include "game/camera/camera_follow.h"
+#include "game/camera/camera_kick.h"
 #include "game/camera/pixel_size_oscillator.h"
 #include "game/camera/pixelation_post.h"
 #include "game/camera/pixelation_transition.h"
@@ -19,6 +20,7 @@
 #include "game/enemies/army.h"
 #include "game/enemies/army_container.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/enemy_paint_marks.h"
 #include "game/flow/die_cut_scene.h"
 #include "game/flow/level.h"
 #include "game/flow/level_environment.h"
@@ -96,6 +98,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   // a fallen soldier, a recruit's pop, the camera's kick and throbbing markers.
   registry.Register<WallCountdownRing>();
   registry.Register<WallPaintSpread>();
+  registry.Register<EnemyPaintMarks>();
+  registry.Register<CameraKick>();
   registry.Register<ScalePulse>();
 }
 
