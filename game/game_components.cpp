@@ -28,6 +28,7 @@
 #include "game/flow/start_zone.h"
 #include "game/squad/player_squad.h"
 #include "game/squad/player_unit.h"
+#include "game/squad/recruit_pop.h"
 #include "game/squad/running_player.h"
 #include "game/squad/wall_countdown_ring.h"
 #include "game/ui/in_game_panel.h"
@@ -99,6 +100,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<WallCountdownRing>();
   registry.Register<WallPaintSpread>();
   registry.Register<EnemyPaintMarks>();
+  registry.Register<RecruitPop>();
   registry.Register<CameraKick>();
   registry.Register<ScalePulse>();
 }
