@@ -28,10 +28,16 @@ void Recolor(Scene& scene, NodeRef node, Rgba color) {
   m.emissionColor = color;
 }
 
+float CountdownFill(float left, float total) {
+  if (!(total > 0.0f)) return 1.0f;
+  return std::clamp(1.0f - left / total, 0.0f, 1.0f);
+}
+
 }  // namespace
 
 void WallCountdownRing::Fields(FieldVisitor& v) {
   v("squad", squad);
+  v("runner", runner);
   v("segmentMesh", segmentMesh);
   v("eyeMesh", eyeMesh);
   v("material", material);
@@ -43,17 +49,22 @@ void WallCountdownRing::Fields(FieldVisitor& v) {
   v("endColor", endColor);
 }
 
-float WallCountdownRing::Fill(const PlayerSquad& s) {
-  if (!(s.detectTime > 0.0f)) return 1.0f;
-  return std::clamp(1.0f - s.curDetectTime / s.detectTime, 0.0f, 1.0f);
+WallCountdownRing::Watch WallCountdownRing::WatchOf(const PlayerSquad& s) {
+  Wall* wall = s.scene().Get(s.curWall);
+  if (!wall || wall->colored) return {};
+  bool hiding = s.squadState == UnitState::MovingWall || s.squadState == UnitState::StayWall;
+  bool spotted = s.squadState == UnitState::Detected;
+  if (!spotted && !(hiding && s.isListening && s.isWallChecking)) return {};
+  return {wall, spotted ? 1.0f : CountdownFill(s.curDetectTime, s.detectTime), spotted};
 }
 
-Wall* WallCountdownRing::WatchedWall(const PlayerSquad& s) {
-  Wall* wall = s.scene().Get(s.curWall);
-  if (!wall || wall->colored) return nullptr;
-  bool hiding = s.squadState == UnitState::MovingWall || s.squadState == UnitState::StayWall;
-  if (hiding && s.isListening && s.isWallChecking) return wall;
-  return s.squadState == UnitState::Detected ? wall : nullptr;
+// The runner runs on once spotted, its countdown left at or below 0 until its next wall.
+WallCountdownRing::Watch WallCountdownRing::WatchOf(const RunningPlayer& r) {
+  Wall* wall = r.scene().Get(r.curWall);
+  if (!wall || wall->colored) return {};
+  bool spotted = r.curDetectTime <= 0.0f;
+  if (!spotted && !(r.isListening && r.isChecking)) return {};
+  return {wall, spotted ? 1.0f : CountdownFill(r.curDetectTime, r.detectTime), spotted};
 }
 
 int32_t WallCountdownRing::LitSegments(float fill) const {
@@ -109,15 +120,17 @@ void WallCountdownRing::OnDestroy() {
 }
 
 void WallCountdownRing::LateUpdate() {
-  const PlayerSquad* s = scene().Get(squad);
-  Wall* wall = s ? WatchedWall(*s) : nullptr;
-  if (ring_.IsNull() && wall) Build();
+  Watch watch;
+  if (const PlayerSquad* s = scene().Get(squad)) watch = WatchOf(*s);
+  if (const RunningPlayer* r = scene().Get(runner)) watch = WatchOf(*r);
+  if (ring_.IsNull() && watch.wall) Build();
   Node* ring = scene().Get(ring_);
   if (!ring) return;
-  if (ring->ActiveSelf() != (wall != nullptr)) ring->SetActive(wall != nullptr);
-  if (!wall) return;
-  Place(*ring, *wall);
-  Paint(Fill(*s), s->squadState == UnitState::Detected);
+  bool shown = watch.wall != nullptr;
+  if (ring->ActiveSelf() != shown) ring->SetActive(shown);
+  if (!shown) return;
+  Place(*ring, *watch.wall);
+  Paint(watch.fill, watch.spotted);
 }
 
 // Over the middle of the wall's mesh, turned to the camera so the ring reads as a dial.

@@ -1,11 +1,13 @@
-// The threat made visible: while the squad hides behind an unpainted wall, a ring of
-// segments above that wall fills as the squad's own countdown runs down, and stays full and
-// red once the squad is spotted. It only reads the squad's countdown; it keeps no clock.
+// The threat made visible: while the squad (or a solo level's runner) hides behind an
+// unpainted wall, a ring of segments above that wall fills as its own countdown runs down,
+// and stays full and red once it is spotted there. It only reads that countdown; it keeps no
+// clock of its own.
 #pragma once
 
 #include <vector>
 
 #include "game/squad/player_squad.h"
+#include "game/squad/running_player.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/component.h"
@@ -15,7 +17,8 @@ namespace ink {
 class WallCountdownRing : public Component {
   INK_COMPONENT(WallCountdownRing)
  public:
-  Ref<PlayerSquad> squad;
+  Ref<PlayerSquad> squad;  // whichever of the two is set
+  Ref<RunningPlayer> runner;
   Asset<Mesh> segmentMesh;   // one segment of the ring
   Asset<Mesh> eyeMesh;       // the eye in its middle
   Asset<Material> material;  // unlit; each segment gets its own colour
@@ -28,11 +31,16 @@ class WallCountdownRing : public Component {
 
   void Fields(FieldVisitor& v) override;
 
-  // How much of the squad's wall countdown has run out, 0..1.
-  static float Fill(const PlayerSquad& squad);
-  // The wall the ring stands over now, or null when it is hidden: the squad is behind an
-  // unpainted wall, counting down or already spotted there.
-  static Wall* WatchedWall(const PlayerSquad& squad);
+  // What the ring shows: the wall it stands over (null: hidden), how much of the countdown
+  // there has run out (0..1), and whether the countdown has ended in detection.
+  struct Watch {
+    Wall* wall = nullptr;
+    float fill = 0.0f;
+    bool spotted = false;
+  };
+  // Behind an unpainted wall, counting down or already spotted there.
+  static Watch WatchOf(const PlayerSquad& squad);
+  static Watch WatchOf(const RunningPlayer& runner);
   // Segments lit for a fill.
   int32_t LitSegments(float fill) const;
   bool Showing() const;

@@ -147,5 +147,40 @@ TEST_F(WallCountdownRingTest, PaintingTheWallPutsTheRingAwayAtOnce) {
   EXPECT_FALSE(Shown()) << "the squad moves on along a painted wall unwatched";
 }
 
+// A solo level's runner runs on once spotted; the shipped runner's ring keeps saying why.
+TEST_F(WallCountdownRingTest, TheShippedRunnerCarriesARingThatFollowsItsCountdownToo) {
+  NodeRef runnerRoot = Spawn("prefabs/runner");
+  RunningPlayer& runner = *Get<RunningPlayer>(runnerRoot);
+  ring = Get<WallCountdownRing>(runnerRoot);
+  ASSERT_NE(ring, nullptr);
+  runner.painter = Scene::RefTo(*painter);
+  runner.detectTime = 0.5f;
+  NodeRef wallRoot = Spawn("prefabs/wall_1");
+  scene.Get(wallRoot)->SetPosition({0.0f, 0.0f, 5.0f});
+  Wall& wall = *Get<Wall>(wallRoot);
+  wall.Init(SessionInfo(blue, green, Scene::RefTo(runner), {}, {}));
+  scene.Get(wall.nodes[0])->node().SetPosition(kStart);
+  scene.Get(wall.nodes[0])->timedelayTime = 5.0f;
+  Ref<WallWayPoint> stop = wall.nodes[0];
+  runner.Init([](WinType) {}, [](const ColorInfo&) {},
+              [this, stop] { return next++ == 0 ? stop : Ref<WallWayPoint>{}; }, [] {});
+  runner.OnLevelInit(start, green);
+  runner.StartMove();
+  scene.Tick(0.125f);
+  ASSERT_TRUE(runner.isChecking);
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Lit().size(), 0u);
+  scene.Tick(0.125f);
+  scene.Tick(0.125f);
+  EXPECT_EQ(Lit().size(), 12u);
+  Run(0.5f);
+  ASSERT_FALSE(runner.isChecking) << "detected";
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Lit().size(), 24u);
+  runner.Reset();
+  scene.Tick(kFrame);
+  EXPECT_FALSE(Shown());
+}
+
 }  // namespace
 }  // namespace ink::test
