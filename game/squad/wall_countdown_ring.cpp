@@ -14,11 +14,6 @@ namespace ink {
 
 namespace {
 
-Rgba Mix(Rgba a, Rgba b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-          a.a + (b.a - a.a) * t};
-}
-
 void Recolor(Scene& scene, NodeRef node, Rgba color) {
   Node* n = scene.Get(node);
   MeshRenderer* renderer = n ? n->GetComponent<MeshRenderer>() : nullptr;
@@ -69,11 +64,6 @@ WallCountdownRing::Watch WallCountdownRing::WatchOf(const RunningPlayer& r) {
 
 int32_t WallCountdownRing::LitSegments(float fill) const {
   return std::clamp(int32_t(std::ceil(fill * float(segments) - 1e-3f)), 0, segments);
-}
-
-bool WallCountdownRing::Showing() const {
-  const Node* n = scene().Get(ring_);
-  return n && n->ActiveSelf();
 }
 
 NodeRef WallCountdownRing::AddPart(NodeRef parent, const Asset<Mesh>& mesh, Vec3 position,
@@ -149,10 +139,10 @@ void WallCountdownRing::Paint(float fill, bool spotted) {
   int32_t lit = spotted ? segments : LitSegments(fill);
   for (int32_t i = 0; i < int32_t(segments_.size()); ++i) {
     float t = segments > 1 ? float(i) / float(segments - 1) : 1.0f;
-    Rgba color = i < lit ? (spotted ? endColor : Mix(startColor, endColor, t)) : emptyColor;
+    Rgba color = i < lit ? (spotted ? endColor : Lerp(startColor, endColor, t)) : emptyColor;
     Recolor(s, segments_[size_t(i)], color);
   }
-  Recolor(s, pupil_, spotted ? endColor : Mix(emptyColor, endColor, fill));
+  Recolor(s, pupil_, spotted ? endColor : Lerp(emptyColor, endColor, fill));
 }
 
 }  // namespace ink

@@ -43,7 +43,6 @@ class WallCountdownRing : public Component {
   static Watch WatchOf(const RunningPlayer& runner);
   // Segments lit for a fill.
   int32_t LitSegments(float fill) const;
-  bool Showing() const;
 
  protected:
   void LateUpdate() override;

@@ -116,7 +116,6 @@ void WallPaintSpread::Begin(Wall& wall) {
   }
   phase_ = Phase::Spreading;
   age_ = 0.0f;
-  Spread(wall);
 }
 
 // A disc of bands, each as wide as the circle at its middle, cut to the face.
@@ -195,7 +194,7 @@ void WallPaintSpread::Finish() {
 }
 
 void WallPaintSpread::Stop() {
-  Tweens::Of(scene()).Kill(punch_);
+  if (!punch_.IsNull()) Tweens::Of(scene()).Kill(punch_);
   punch_ = {};
   HideSlabs();
   phase_ = Phase::Idle;
