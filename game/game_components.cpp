@@ -1,10 +1,12 @@
 #include "game/game_components.h"
 
 #include "game/camera/camera_follow.h"
+#include "game/camera/camera_kick.h"
 #include "game/camera/pixel_size_oscillator.h"
 #include "game/camera/pixelation_post.h"
 #include "game/camera/pixelation_transition.h"
 #include "game/camera/rotate.h"
+#include "game/camera/scale_pulse.h"
 #include "game/camera/simple_oscillator.h"
 #include "game/camera/snap_to_main_cam.h"
 #include "game/camera/test_routine.h"
@@ -18,6 +20,7 @@
 #include "game/enemies/army.h"
 #include "game/enemies/army_container.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/enemy_paint_marks.h"
 #include "game/flow/die_cut_scene.h"
 #include "game/flow/level.h"
 #include "game/flow/level_environment.h"
@@ -25,7 +28,9 @@
 #include "game/flow/start_zone.h"
 #include "game/squad/player_squad.h"
 #include "game/squad/player_unit.h"
+#include "game/squad/recruit_pop.h"
 #include "game/squad/running_player.h"
+#include "game/squad/wall_countdown_ring.h"
 #include "game/ui/in_game_panel.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/start_panel.h"
@@ -35,6 +40,7 @@
 #include "game/walls/ball_painter.h"
 #include "game/walls/finish.h"
 #include "game/walls/wall.h"
+#include "game/walls/wall_paint_spread.h"
 #include "game/walls/wall_way_point.h"
 #include "platform/content/component_registry.h"
 
@@ -89,6 +95,14 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Register<Enemy>();
   registry.Register<Army>();
   registry.Register<ArmyContainer>();
+  // Feedback for the eye alone: the wall's countdown, the spread of a wall's paint, paint on
+  // a fallen soldier, a recruit's pop, the camera's kick and throbbing markers.
+  registry.Register<WallCountdownRing>();
+  registry.Register<WallPaintSpread>();
+  registry.Register<EnemyPaintMarks>();
+  registry.Register<RecruitPop>();
+  registry.Register<CameraKick>();
+  registry.Register<ScalePulse>();
 }
 
 }  // namespace ink

@@ -47,6 +47,10 @@ Mat4 Camera::ViewMatrix() const {
   return glm::inverse(world);
 }
 
+Mat4 Camera::DrawViewMatrix() const {
+  return ViewMatrix() * glm::translate(Mat4(1.0f), -drawOffset);
+}
+
 Vec3 Camera::WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) const {
   float vw = viewport.width * float(screenWidth), vh = viewport.height * float(screenHeight);
   Vec4 clip = ProjectionMatrix(vh > 0.0f ? vw / vh : 1.0f) * ViewMatrix() * Vec4(world, 1.0f);

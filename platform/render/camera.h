@@ -42,6 +42,9 @@ class Camera : public Component {
   ViewportRect viewport;
   // The node layers it draws, a bit each (layer n is 1 << n); all of them by default.
   int32_t cullingMask = -1;
+  // World-space offset of the drawn view from the node, for a shake of the picture alone:
+  // screen points and rays (the aim, the interface) keep reading the node. Run-time only.
+  Vec3 drawOffset{0.0f};
 
   void Fields(FieldVisitor& v) override;
 
@@ -53,6 +56,8 @@ class Camera : public Component {
   Mat4 ProjectionMatrix(float aspect) const;
   // World to camera space: the node's world transform inverted (+z stays forward).
   Mat4 ViewMatrix() const;
+  // The view the picture is drawn with: ViewMatrix moved by drawOffset.
+  Mat4 DrawViewMatrix() const;
   // A world point to window pixels (origin bottom left) and depth in front of the camera.
   Vec3 WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) const;
   // The world point at `distance` in front of the camera under window pixel `screen`.

@@ -44,9 +44,9 @@ CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight) {
   v.cullingMask = uint32_t(camera.cullingMask);
   if (v.width <= 0 || v.height <= 0) return v;
   v.viewProjection =
-      camera.ProjectionMatrix(float(v.width) / float(v.height)) * camera.ViewMatrix();
+      camera.ProjectionMatrix(float(v.width) / float(v.height)) * camera.DrawViewMatrix();
   const Node& n = camera.node();
-  v.position = n.Position();
+  v.position = n.Position() + camera.drawOffset;
   v.forward = n.Forward();
   v.right = n.Right();
   v.up = n.Up();

@@ -36,10 +36,12 @@ void ParticleEmitter::Fields(FieldVisitor& v) {
   v("playOnEnable", playOnEnable);
   v("speedSpread", speedSpread, FieldRange{0, 1});
   v("lifetimeSpread", lifetimeSpread, FieldRange{0, 1});
+  v("seed", seed);
 }
 
 void ParticleEmitter::Awake() {
   particles_.reserve(size_t(std::max(maxParticles, 0)));
+  if (seed != 0) ownRandom_.Seed(uint64_t(uint32_t(seed)));
 }
 
 void ParticleEmitter::OnEnable() {
@@ -141,7 +143,7 @@ void ParticleEmitter::Spawn(int count) {
   Node& n = node();
   Vec3 origin = n.Position();
   Quat rotation = n.Rotation();
-  Random& random = scene().random();
+  Random& random = seed != 0 ? ownRandom_ : scene().random();
   // Directions uniform over the cap of the cone: cos of the polar angle uniform in
   // [cos spread, 1].
   float minCos = std::cos(glm::radians(std::clamp(spreadAngle, 0.0f, 180.0f)));

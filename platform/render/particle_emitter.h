@@ -10,6 +10,7 @@
 #include "platform/content/fields.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
+#include "platform/services/random.h"
 
 namespace ink {
 
@@ -50,6 +51,10 @@ class ParticleEmitter : public Component {
   // does not fly as one thin shell.
   float speedSpread = 0.0f;
   float lifetimeSpread = 0.0f;
+  // 0: particles draw from the scene's random source, as the game's own effects do. Any
+  // other value gives the emitter a stream of its own, seeded with it, so an effect that is
+  // only for the eye leaves every other random draw of the game as it was.
+  int32_t seed = 0;
 
   void Fields(FieldVisitor& v) override;
 
@@ -81,6 +86,7 @@ class ParticleEmitter : public Component {
   bool burstDue_ = false;
   float playTime_ = 0.0f;  // into the current cycle
   float emitDebt_ = 0.0f;  // fractional particles owed by the rate
+  Random ownRandom_;       // used when seed is not 0
 };
 
 }  // namespace ink

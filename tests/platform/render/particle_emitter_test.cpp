@@ -226,6 +226,38 @@ TEST_F(ParticleEmitterTest, StopEndsEmissionAndLetsParticlesLiveOut) {
   EXPECT_TRUE(e.Particles().empty());
 }
 
+// An effect for the eye alone must not move the game's random source: a run would then play
+// differently with it than without it.
+TEST_F(ParticleEmitterTest, ASeededEmitterDrawsFromItsOwnStreamAndRepeatsItsPattern) {
+  auto seeded = [](ParticleEmitter& e) {
+    e.seed = 7;
+    e.burstCount = 30;
+    e.startSpeed = 5.0f;
+    e.speedSpread = 0.5f;
+    e.lifetimeSpread = 0.5f;
+    e.spreadAngle = 80.0f;
+  };
+  ParticleEmitter& a = Make(seeded);
+  ParticleEmitter& b = Make(seeded);
+  const uint64_t before = scene.random().State();
+  a.Play();
+  b.Play();
+  Frames(1);
+  EXPECT_EQ(scene.random().State(), before);
+  ASSERT_EQ(a.Particles().size(), 30u);
+  ASSERT_EQ(b.Particles().size(), 30u);
+  for (size_t i = 0; i < 30; ++i) {
+    EXPECT_EQ(a.Particles()[i].velocity, b.Particles()[i].velocity) << i;
+    EXPECT_EQ(a.Particles()[i].lifetime, b.Particles()[i].lifetime) << i;
+  }
+  EXPECT_NE(a.Particles()[0].velocity, a.Particles()[1].velocity) << "still spread out";
+
+  ParticleEmitter& plain = Make([](ParticleEmitter& e) { e.burstCount = 3; });
+  plain.Play();
+  Frames(1);
+  EXPECT_NE(scene.random().State(), before) << "without a seed, the scene's source as before";
+}
+
 class EffectTemplateTest : public test::ContentFixture {};
 
 TEST_F(EffectTemplateTest, ShippedEffectsLoadAndPlay) {
@@ -233,8 +265,8 @@ TEST_F(EffectTemplateTest, ShippedEffectsLoadAndPlay) {
   RegisterPlatformComponents(platform);
   Content shipped(INK_SOURCE_CONTENT_DIR, platform, log);
   RegisterPlatformAssets(shipped);
-  for (const char* name :
-       {"paint_splash", "wall_glow", "finish_celebration", "squad_blast", "angel_burst"}) {
+  for (const char* name : {"paint_splash", "wall_glow", "finish_celebration", "squad_blast",
+                           "angel_burst", "wall_burst"}) {
     SCOPED_TRACE(name);
     Result<Asset<Template>> effect = shipped.LoadTemplate(std::string("effects/") + name);
     ASSERT_TRUE(effect.Ok()) << effect.Error();
