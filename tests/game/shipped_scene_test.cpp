@@ -111,13 +111,13 @@ TEST_F(ShippedSceneTest, TheInterfaceShowsTheFirstLevelAndItsPickerJumpsToAnothe
   EXPECT_EQ(TextAt("UI/InGame/NextLevel/Number"), "2");
   EXPECT_EQ(TextAt("UI/WinPanel/Title"), "LEVEL 1 COMPLETE");
   EXPECT_EQ(TextAt("UI/LosePanel/Title"), "LEVEL 1 FAIL");
-  EXPECT_EQ(TextAt("UI/Tutorial/MainText"), "DRAG TO AIM, HOLD TO PAINT THE WALL");
+  EXPECT_EQ(TextAt("UI/Tutorial/MainText"), "HOLD AND DRAG TO PAINT THE WALL");
   EXPECT_TRUE(Shown("UI/StartText"));
   for (const char* hidden : {"UI/WinPanel", "UI/LosePanel", "UI/Detected", "UI/Levels"}) {
     EXPECT_FALSE(Shown(hidden)) << hidden;
   }
 
-  Tap({52, 934});  // the LEVELS control in the top left corner
+  Tap({58, 793});  // the LEVELS control on the left, under the bar
   ASSERT_TRUE(Shown("UI/Levels"));
   EXPECT_EQ(TextAt("UI/Levels/Level8/Caption"), "LEVEL 8");
   EXPECT_FALSE(manager.isListening) << "a press on a control does not start the level";
