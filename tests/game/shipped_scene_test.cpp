@@ -9,6 +9,7 @@
 #include "game/camera/pixelation_post.h"
 #include "game/camera/pixelation_transition.h"
 #include "game/camera/snap_to_main_cam.h"
+#include "game/cannon/cannon_controller.h"
 #include "game/cannon/custom_input.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/ui_manager.h"
@@ -143,6 +144,34 @@ TEST_F(ShippedSceneTest, ADragOverTheLevelMovesTheAimMarkersAndPanelsShieldThem)
   NodeAt(root, "UI/LosePanel").SetActive(true);
   Drag({270, 700}, {330, 700});  // over the panel's dimmed screen, above its button
   EXPECT_EQ(marker.AnchoredPosition().x, moved) << "the open panel takes the drag";
+}
+
+// Holding a control (LEVELS) must not fire the cannon the level already listens to; holding
+// the level itself does.
+TEST_F(ShippedSceneTest, OnlyAPressOnTheLevelFiresTheCannon) {
+  scene.Tick(kFrame);
+  LevelManager& manager = *Get<LevelManager>(root, "Game/LevelManager");
+  CannonController& cannon = *scene.Get(manager.cannonController);
+  int shots = 0;
+  cannon.GetBullet = [&shots, lend = cannon.GetBullet] {
+    ++shots;
+    return lend();
+  };
+  Tap({270, 400});  // starts the level
+  ASSERT_TRUE(manager.isListening);
+  Input::Of(scene).Push({PointerPhase::Down, {270, 400}});
+  Run(0.3f);
+  Input::Of(scene).Push({PointerPhase::Up, {270, 400}});
+  scene.Tick(kFrame);
+  const int fired = shots;
+  EXPECT_GT(fired, 0) << "a press held on the level fires";
+
+  Input::Of(scene).Push({PointerPhase::Down, {58, 793}});  // on LEVELS, and held there
+  Run(0.5f);
+  EXPECT_EQ(shots, fired) << "a held control fires nothing";
+  Input::Of(scene).Push({PointerPhase::Up, {58, 793}});
+  scene.Tick(kFrame);
+  EXPECT_TRUE(Shown("UI/Levels"));
 }
 
 }  // namespace
