@@ -12,8 +12,10 @@
 #include "game/cannon/cannon_controller.h"
 #include "game/cannon/custom_input.h"
 #include "game/flow/level_manager.h"
+#include "game/ui/pause_panel.h"
 #include "game/ui/ui_manager.h"
 #include "platform/input/input.h"
+#include "platform/render/screen.h"
 #include "platform/scene/node.h"
 #include "platform/services/prefs.h"
 #include "platform/ui/button.h"
@@ -172,6 +174,34 @@ TEST_F(ShippedSceneTest, OnlyAPressOnTheLevelFiresTheCannon) {
   Input::Of(scene).Push({PointerPhase::Up, {58, 793}});
   scene.Tick(kFrame);
   EXPECT_TRUE(Shown("UI/Levels"));
+}
+
+// Every control, the hidden panels' too, is at least 48 dp (72 pixels) across both ways, held
+// upright or on its side.
+TEST_F(ShippedSceneTest, EveryControlIsALargeEnoughTarget) {
+  scene.Tick(kFrame);
+  for (const char* panel : {"UI/Levels", "UI/WinPanel", "UI/LosePanel", "UI/Pause/PausePanel"}) {
+    NodeAt(root, panel).SetActive(true);
+  }
+  std::vector<Button*> buttons;
+  scene.Get(root)->GetComponentsInChildren(buttons);
+  std::vector<PauseButton*> pauses;
+  scene.Get(root)->GetComponentsInChildren(pauses);
+  ASSERT_GE(buttons.size(), 15u);  // the picker shows a button a shipped level
+  ASSERT_EQ(pauses.size(), 1u);
+  std::vector<Component*> controls(buttons.begin(), buttons.end());
+  controls.push_back(pauses.front());
+  for (Vec2 size : {Vec2(540, 960), Vec2(960, 540)}) {
+    Screen::Of(scene).width = int(size.x);
+    Screen::Of(scene).height = int(size.y);
+    scene.Tick(kFrame);
+    for (Component* control : controls) {
+      const Graphic* g = control->node().GetComponent<Image>();
+      ASSERT_NE(g, nullptr) << control->node().Name();
+      EXPECT_GE(g->DrawnRect().width, 72.0f) << control->node().Name() << " at " << size.x;
+      EXPECT_GE(g->DrawnRect().height, 72.0f) << control->node().Name() << " at " << size.x;
+    }
+  }
 }
 
 }  // namespace
