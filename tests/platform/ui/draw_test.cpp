@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/render/texture.h"
 #include "platform/ui/font.h"
@@ -171,6 +172,30 @@ TEST_F(UiDraw, OutlineAndPlateGoUnderTheText) {
   EXPECT_EQ(Quads()[1].min - first.min, Vec2(2.0f, 0.0f)) << "four canvas units to the right";
 
   label.SetText("");
+  Tick();
+  EXPECT_TRUE(Quads().empty());
+}
+
+// Destroys `tree` in its Update, once: the UI of a level replaced during a frame.
+class DestroyInUpdate : public Component {
+  INK_COMPONENT(DestroyInUpdate)
+ public:
+  NodeRef tree;
+
+ protected:
+  void Update() override {
+    if (!tree.IsNull()) scene().Destroy(std::exchange(tree, NodeRef{}));
+  }
+};
+
+TEST_F(UiDraw, ATreeDestroyedDuringAFrameDrawsNothingInIt) {
+  NodeRef canvas = MakeCanvas();
+  NodeRef panel = MakeImage(canvas, {.size = {400, 40}});
+  MakeLabel(panel, {.size = {400, 40}}, "GONE");
+  DestroyInUpdate& doom = scene.AddComponent<DestroyInUpdate>(scene.CreateNode("Doom"));
+  Tick();
+  ASSERT_EQ(Quads().size(), 5u);
+  doom.tree = panel;
   Tick();
   EXPECT_TRUE(Quads().empty());
 }
