@@ -273,7 +273,9 @@ TEST_F(LevelManagerTest, TheFirstOutcomeCountsAndATapAfterItStartsNothing) {
     EXPECT_EQ(CountOf(journal, c.outcome), 1);
     EXPECT_EQ(CountOf(journal, "panel win") + CountOf(journal, "panel lose"), 1);
     EXPECT_EQ(CountOf(journal, c.panel), 1);
-    if (c.reason) EXPECT_EQ(TextAt("UI/LosePanel/Reason"), c.reason);
+    if (c.reason) {
+      EXPECT_EQ(TextAt("UI/LosePanel/Reason"), c.reason);
+    }
     EXPECT_EQ(CountOf(journal, "level_"), 0) << "nothing started or loaded";
     EXPECT_TRUE(manager->gameOver);
     EXPECT_FALSE(manager->isListening);
