@@ -78,6 +78,9 @@ void CannonController::Update() {
 void CannonController::TargetUi2() {
   const Input& pointer = Input::Of(scene());
   if (!isListening || !pointer.Held()) return;
+  // Only a press on the pad aims and fires: holding a button fires nothing.
+  const CustomInput* pad = scene().Get(input);
+  if (pad && !pad->IsPressed()) return;
   Node* aimNode = scene().Get(aim);
   const RectNode* marker = scene().Get(aimRect2);
   if (aimNode && marker) aimNode->SetPosition(marker->node().Position());

@@ -58,6 +58,7 @@ void CustomInput::Fields(FieldVisitor& v) {
   if (!v.IsReading()) v("isListening", isListening);
   v("maxMagnitude", maxMagnitude, FieldRange{0, 1e6});
   v("canvasScaler", canvasScaler);
+  if (!v.IsReading()) v("pressed", pressed_);
 }
 
 void CustomInput::Awake() {
@@ -76,6 +77,7 @@ void CustomInput::Awake() {
 }
 
 void CustomInput::OnPointerDown(const PointerEventData& e) {
+  pressed_ = true;
   LastEventData = e;
   lastInput = e.position;
   DragStep(&e);
@@ -87,6 +89,7 @@ void CustomInput::OnDrag(const PointerEventData& e) {
 
 // The markers stay where the drag left them; only the read-outs go back to rest.
 void CustomInput::OnPointerUp(const PointerEventData&) {
+  pressed_ = false;
   input = Vec2(0.0f);
 }
 

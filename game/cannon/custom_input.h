@@ -34,6 +34,10 @@ class CustomInput : public PointerHandler {
   void OnDrag(const PointerEventData& e) override;
   void OnPointerUp(const PointerEventData& e) override;
 
+  // A press went down on the pad and is not released yet. A press on a control above it
+  // (a button) is not the pad's, however long it is held.
+  bool IsPressed() const { return pressed_; }
+
   // On at the first tap of a level; the kept press is replayed as a drag.
   void StartListening();
   // Off, with both markers back at their anchors.
@@ -50,6 +54,8 @@ class CustomInput : public PointerHandler {
 
  private:
   void DragStep(const PointerEventData* e);
+
+  bool pressed_ = false;
 };
 
 }  // namespace ink

@@ -1,6 +1,7 @@
 // One enemy soldier. Once its group is shown it runs over the navmesh to a finish point it
 // picked at level start; the first soldier there closes the finish (the level is lost) and
-// dances. Hit by paint it drops as a ragdoll, thrown sideways and up, or sends up an angel.
+// dances. Hit by paint it drops as a ragdoll, thrown sideways and up, or sends up an angel;
+// the body fades out a few seconds later and then leaves the world (no contact, no ray).
 #pragma once
 
 #include "game/core/route_runner.h"
@@ -8,7 +9,9 @@
 #include "game/squad/character_base.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_emitter.h"
+#include "platform/scene/routine.h"
 #include "platform/tween/tweens.h"
 
 namespace ink {
@@ -25,6 +28,9 @@ class Enemy : public CharacterBase {
   // The angel rises to this local height, in metres, over kAngelRiseTime seconds.
   static constexpr float kAngelRiseHeight = 15.0f;
   static constexpr float kAngelRiseTime = 5.0f;
+  // A fallen body lies this many seconds of game time, then fades out over kCorpseFadeTime.
+  static constexpr float kCorpseTime = 3.0f;
+  static constexpr float kCorpseFadeTime = 0.6f;
 
   float speed = 3.2f;  // m/s, handed to the agent at Init
   Ref<NavAgent> agent;
@@ -52,12 +58,21 @@ class Enemy : public CharacterBase {
   void CheckFinish();
   void ShowAngel();
   void ResetAngelForm();
+  // The body has faded out: it is neither drawn nor in the physics world until a Reset.
+  bool CorpseGone() const { return corpseGone_; }
 
  protected:
   void Update() override;
+  // A soldier killed while hidden starts lying when its army shows.
+  void OnEnable() override;
 
  private:
   void SetAgentEnabled(bool enabled);
+  BodyPartRenderer* Body() const;
+  void SetBodyAlpha(float alpha);
+  Routine FadeCorpse();
+
+  bool corpseGone_ = false;
 };
 
 }  // namespace ink

@@ -192,7 +192,10 @@ void LevelManager::StartNewLevel() {
   InitPlayerOnLevel(*level);
   levelDistance = level->GetLevelDistance();
   gameOver = false;
-  if (UiManager* ui = s.Get(uiManager)) ui->OnLevelLoad(currentLevelCount);
+  if (UiManager* ui = s.Get(uiManager)) {
+    ui->SetLevelColor(curState.dissolveColor);
+    ui->OnLevelLoad(currentLevelCount);
+  }
   ShowLevelTutorial();
   loadedFrame_ = s.time().FrameCount();
   s.events().Emit("level_loaded", {{"level", int64_t(currentLevelCount)},
@@ -392,6 +395,8 @@ void LevelManager::onLevelComplete(WinType wintype) {
 }
 
 void LevelManager::OnEnemyFinish() {
+  UiManager* ui = scene().Get(uiManager);
+  if (ui && !gameOver) ui->SetLoseReason(LoseReason::EnemyFinished);
   onLevelComplete(WinType::Lose);
 }
 

@@ -1,5 +1,7 @@
 #include "game/ui/outcome_panel.h"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "platform/scene/node.h"
@@ -11,6 +13,8 @@ namespace ink {
 
 void OutcomePanel::Fields(FieldVisitor& v) {
   v("lvltext", lvltext);
+  v("card", card);
+  v("button", button);
 }
 
 std::span<const ComponentAction> OutcomePanel::Actions() const {
@@ -31,7 +35,28 @@ void OutcomePanel::OpenPanel() {
   node().SetActive(true);
   // Real time, like the delay before it: a paused game still shows its outcome.
   tweens.Scale(NodeHandle(), Vec3(1.0f), kScaleTime, {.ease = Ease::OutCirc, .unscaled = true});
+  StopRoutines();
+  if (scene().Get(button)) StartRoutine(Pulse());
   scene().events().Emit("panel", {{"panel", std::string(PanelName())}});
+}
+
+void OutcomePanel::SetCardColor(Rgba color) {
+  if (Image* image = scene().Get(card)) image->color = {color.r, color.g, color.b, image->color.a};
+}
+
+// On real time, like the panel's own scale: a paused game still shows a live button.
+Routine OutcomePanel::Pulse() {
+  const Time& time = scene().time();
+  const double start = time.UnscaledTime();
+  for (;;) {
+    Node* b = scene().Get(button);
+    if (!b) co_return;
+    const auto phase = float(std::fmod(time.UnscaledTime() - start, double(kPulsePeriod)));
+    const float wave =
+        0.5f - 0.5f * std::cos(phase / kPulsePeriod * 2.0f * std::numbers::pi_v<float>);
+    b->SetLocalScale(Vec3(1.0f + kPulseScale * wave));
+    co_await NextFrame();
+  }
 }
 
 void OutcomePanel::ClosePanel() {

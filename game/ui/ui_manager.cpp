@@ -76,6 +76,7 @@ void UiManager::OnLevelLoad(int32_t lvl) {
   StartPanel* tutorial = scene().Get(startPanel);
   if (tutorial) tutorial->Reset();
   levelStarted = false;
+  loseReason_ = LoseReason::SquadLost;
   SetDetectedShown(false);
   SetShown(StartText, true);
   if (InGamePanel* panel = scene().Get(inGamePanel)) panel->SetLevel(lvl);
@@ -100,14 +101,25 @@ void UiManager::ShowComplete(WinType winType) {
       OpenAfter(kWinPanelDelay, winPanel);
       break;
     case WinType::Lose:
+      if (UiLosePanel* panel = scene().Get(losePanel)) panel->SetReason(loseReason_);
       OpenAfter(kLosePanelDelay, losePanel);
       break;
     case WinType::LoseCutScene:
+      if (UiLosePanel* panel = scene().Get(losePanel)) panel->SetReason(LoseReason::Spotted);
       SetDetectedShown(true);
       scene().events().Emit("panel", {{"panel", std::string("detected")}});
       OpenAfter(kCutScenePanelDelay, losePanel);
       break;
   }
+}
+
+void UiManager::SetLoseReason(LoseReason reason) {
+  loseReason_ = reason;
+}
+
+void UiManager::SetLevelColor(Rgba color) {
+  if (UiWinPanel* panel = scene().Get(winPanel)) panel->SetCardColor(color);
+  if (UiLosePanel* panel = scene().Get(losePanel)) panel->SetCardColor(color);
 }
 
 void UiManager::ShowTutorial(TutorialType type, int32_t lvlCount) {

@@ -55,6 +55,11 @@ class UiManager : public Component {
   // On every press of the pointer; only the first of a level starts it.
   void OnLevelStart();
   void ShowComplete(WinType winType);
+  // Before a Lose outcome: what the lose panel says it was. A level load sets it back to the
+  // squad lost on bare ground; a detection always reads as spotted.
+  void SetLoseReason(LoseReason reason);
+  // At every level load: the outcome cards take the level's colour.
+  void SetLevelColor(Rgba color);
   void ShowTutorial(TutorialType type, int32_t lvlCount);
   // A level's own main tutorial text, over the one OnLevelLoad set.
   void ShowMainText(const std::string& text);
@@ -66,6 +71,8 @@ class UiManager : public Component {
   void HidePanels();
   void SetShown(NodeRef node, bool shown);
   void SetDetectedShown(bool shown);
+
+  LoseReason loseReason_ = LoseReason::SquadLost;
 };
 
 }  // namespace ink

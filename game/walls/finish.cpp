@@ -11,6 +11,15 @@ void Finish::Fields(FieldVisitor& v) {
   v("finishPs", finishPs);
   if (!v.IsReading()) v("isFinished", isFinished);
   v("mr", mr);
+  v("enemyColor", enemyColor);
+}
+
+void Finish::Awake() {
+  WallWayPoint::Awake();
+  for (Ref<ParticleEmitter> effect : finishPs) {
+    const ParticleEmitter* e = scene().Get(effect);
+    effectColors_.push_back(e ? e->startColor : Rgba{1.0f, 1.0f, 1.0f, 1.0f});
+  }
 }
 
 void Finish::Init(std::function<void()> onEnemyFinish_, const ColorInfo& levelColor) {
@@ -27,21 +36,40 @@ void Finish::Init(int32_t index_, bool isSingle_, const SessionInfo& info, Ref<W
 
 void Finish::OnWayPointCome() {
   isFinished = true;
-  for (Ref<ParticleEmitter> effect : finishPs) {
-    if (ParticleEmitter* e = scene().Get(effect)) e->Play();
-  }
+  PlayEffects(nullptr);
 }
 
 void Finish::Reset() {
   isFinished = false;
+  for (size_t i = 0; i < finishPs.size(); ++i) {
+    ParticleEmitter* e = scene().Get(finishPs[i]);
+    if (!e) continue;
+    e->Clear();
+    if (i < effectColors_.size()) e->SetStartColor(effectColors_[i]);
+  }
   WallWayPoint::Reset();
 }
 
 bool Finish::OnEnemyFinish() {
   if (isFinished) return false;
-  OnWayPointCome();
+  isFinished = true;
+  PlayEffects(&enemyColor);
   if (onEnemyFinish) onEnemyFinish();
   return true;
+}
+
+// Null: each effect in its own colour.
+void Finish::PlayEffects(const Rgba* color) {
+  for (size_t i = 0; i < finishPs.size(); ++i) {
+    ParticleEmitter* e = scene().Get(finishPs[i]);
+    if (!e) continue;
+    if (color) {
+      e->SetStartColor(*color);
+    } else if (i < effectColors_.size()) {
+      e->SetStartColor(effectColors_[i]);
+    }
+    e->Play();
+  }
 }
 
 NodeRef Finish::GetRandomFinishPoint() {

@@ -157,6 +157,11 @@ std::unique_ptr<btCollisionShape> MeshShape(const MeshCollider& collider, Vec3 s
 void PhysicsWorld::Rebuild(NodeRef ref) {
   RemoveBodies(ref);
   Node* node = scene_.Get(ref);
+  if (node && node->IsBeingDestroyed()) {
+    setAside_.insert(ref);
+    return;
+  }
+  setAside_.erase(ref);
   if (!node || !node->ActiveInHierarchy()) return;
   RigidBody* rb = nullptr;
   std::vector<Collider*> colliders;

@@ -81,6 +81,7 @@ void PhysicsWorld::MarkDirty(NodeRef node) {
 }
 
 void PhysicsWorld::Sync() {
+  if (destructionMarks_ != scene_.DestructionMarks()) MarkDestroyingDirty();
   if (!dirty_.empty()) {
     for (NodeRef node : dirty_) Rebuild(node);
     dirty_.clear();
@@ -89,6 +90,25 @@ void PhysicsWorld::Sync() {
   }
   if (listsDirty_) RefreshLists();
   if (jointsDirty_) RefreshJoints();
+}
+
+void PhysicsWorld::MarkDestroyingDirty() {
+  destructionMarks_ = scene_.DestructionMarks();
+  std::vector<NodeRef> changed;
+  for (auto& [ref, _] : bodies_) {
+    const Node* node = scene_.Get(ref);
+    if (node && node->IsBeingDestroyed()) changed.push_back(ref);
+  }
+  for (NodeRef ref : setAside_) {
+    const Node* node = scene_.Get(ref);
+    if (node && !node->IsBeingDestroyed()) changed.push_back(ref);
+  }
+  std::erase_if(setAside_, [this](NodeRef ref) { return !scene_.Get(ref); });
+  // The map's order is no order: rebuild by handle, so every run removes in the same order.
+  std::sort(changed.begin(), changed.end(), [](NodeRef a, NodeRef b) {
+    return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+  });
+  for (NodeRef ref : changed) MarkDirty(ref);
 }
 
 void PhysicsWorld::Insert(std::unique_ptr<PhysicsBody> body, Node& node) {

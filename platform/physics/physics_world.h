@@ -109,7 +109,8 @@ class PhysicsWorld {
   void RemoveJoint(Ref<Joint> joint);
   bool IsJointConnected(Ref<Joint> joint) const;
 
-  // Builds every pending body and joint.
+  // Builds every pending body and joint, and takes out of the world the bodies of trees
+  // whose destruction is pending: from then on they neither collide nor meet a ray.
   void Sync();
   // The live rigid body of that node in the world (pending changes built first), or null.
   btRigidBody* RigidOf(NodeRef node);
@@ -175,6 +176,7 @@ class PhysicsWorld {
   void Insert(std::unique_ptr<PhysicsBody> body, Node& node);
   void AddRigid(PhysicsBody& body);
   void RemoveBodies(NodeRef node);
+  void MarkDestroyingDirty();
   void WakeAround(const btCollisionObject& object);
   void ApplySettings(PhysicsBody& body, const RigidBody& rb, bool inWorld);
   PhysicsBody* RigidBodyRecord(NodeRef node);
@@ -224,6 +226,10 @@ class PhysicsWorld {
   std::vector<NodeRef> dirty_;
   std::unordered_set<NodeRef> dirtySet_;
   bool listsDirty_ = false;
+  // Nodes whose bodies went out with their tree's pending destruction; one moved out of that
+  // tree before the end of the frame gets them back.
+  std::unordered_set<NodeRef> setAside_;
+  uint64_t destructionMarks_ = 0;     // the scene's count when last looked at
   std::vector<PhysicsBody*> moving_;  // dynamic bodies, parents before children
   std::vector<PhysicsBody*> placed_;  // static and kinematic bodies
   std::vector<JointState> joints_;

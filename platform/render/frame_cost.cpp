@@ -44,12 +44,14 @@ class Counter {
 
   void Collect(const RenderWorld& world) {
     for (const MeshRenderer* r : world.meshRenderers) {
+      if (r->node().IsBeingDestroyed()) continue;
       size_t slots = std::max<size_t>(r->MaterialCount(), 1);
       const Mat4& model = r->node().LocalToWorld();
       for (size_t slot = 0; slot < slots; ++slot)
         Add(r->mesh, r->CurrentMaterial(slot), slot, model);
     }
     for (const BodyPartRenderer* r : world.bodyPartRenderers) {
+      if (r->node().IsBeingDestroyed()) continue;
       for (const BodyPart& part : r->parts) {
         const Node* bone = scene_.Get(part.bone);
         if (!bone) continue;
@@ -91,6 +93,7 @@ class Counter {
 
 bool HasParticles(const RenderWorld& world) {
   for (const ParticleEmitter* emitter : world.particleEmitters) {
+    if (emitter->node().IsBeingDestroyed()) continue;
     for (const Particle& p : emitter->Particles()) {
       if (p.size > 0.0f && p.color.a > 0.0f) return true;
     }

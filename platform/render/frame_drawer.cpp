@@ -195,6 +195,8 @@ void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) 
   lighting_ = LightingOf(world_);
   detail_ = MakeDetailView(detailCamera, screenHeight);
   for (const MeshRenderer* r : world_.meshRenderers) {
+    // A tree whose destruction is pending is gone from view already.
+    if (r->node().IsBeingDestroyed()) continue;
     // A mesh with more slots than parts is drawn once per slot: scenery shows its fog
     // material and then its window fog over it.
     size_t slots = std::max<size_t>(r->MaterialCount(), 1);
@@ -205,6 +207,7 @@ void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) 
     }
   }
   for (const BodyPartRenderer* r : world_.bodyPartRenderers) {
+    if (r->node().IsBeingDestroyed()) continue;
     for (const BodyPart& part : r->parts) {
       const Node* bone = scene_.Get(part.bone);
       if (!bone) continue;
@@ -220,6 +223,7 @@ void FrameDrawer::CollectParticles() {
   s_.particles.clear();
   s_.particleRuns.clear();
   for (const ParticleEmitter* emitter : world_.particleEmitters) {
+    if (emitter->node().IsBeingDestroyed()) continue;
     auto first = uint32_t(s_.particles.size());
     for (const Particle& p : emitter->Particles()) {
       if (p.size <= 0.0f || p.color.a <= 0.0f) continue;

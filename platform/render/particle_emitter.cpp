@@ -69,6 +69,11 @@ void ParticleEmitter::Stop() {
   burstDue_ = false;
 }
 
+void ParticleEmitter::Clear() {
+  Stop();
+  particles_.clear();
+}
+
 void ParticleEmitter::SetStartColor(Rgba color) {
   startColor = color;
   for (Particle& p : particles_) p.color = ColorAt(p);

@@ -63,6 +63,8 @@ class ParticleEmitter : public Component {
   void Play();
   // Stops emitting; particles in flight live out their lifetime.
   void Stop();
+  // Stops emitting and drops the particles in flight: the effect is gone from view at once.
+  void Clear();
   // Also recolours particles in flight, so a pooled splash takes the level's colour at once.
   void SetStartColor(Rgba color);
   // Still emitting (particles in flight do not count).

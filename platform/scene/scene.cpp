@@ -131,6 +131,7 @@ void Scene::Destroy(NodeRef ref) {
 // A node is being destroyed when it was asked for itself or sits under such a node; this
 // re-derives the flag for a subtree after it moved.
 void Scene::MarkDestroying(Node& node, bool inherited) {
+  ++destructionMarks_;
   bool destroying =
       inherited || std::find(toDestroy_.begin(), toDestroy_.end(), node.ref_) != toDestroy_.end();
   node.destroying_ = destroying;

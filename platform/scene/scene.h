@@ -90,6 +90,9 @@ class Scene {
   // is kept until the start of the next Tick, so a Node& or component reference already in
   // hand stays safe to read for the rest of the frame.
   void Destroy(NodeRef ref);
+  // Goes up whenever a tree is marked for destruction (or a node moves in or out of one):
+  // services that hold nodes outside the frame (physics) look again only when it changed.
+  uint64_t DestructionMarks() const { return destructionMarks_; }
   // The first node with this name, depth first from the roots in order, or null.
   NodeRef Find(std::string_view name) const;
   // Nodes without a parent, in the order they became roots.
@@ -242,6 +245,7 @@ class Scene {
   uint32_t updatePass_ = 0;
   std::vector<ComponentRef> toStart_;
   std::vector<NodeRef> toDestroy_;
+  uint64_t destructionMarks_ = 0;
   std::vector<ComponentRef> toRemove_;
   // Components that have routines, and the routines being resumed right now (innermost
   // last): one ended while it runs is kept in endedRunning_ until its resume returns.

@@ -2,6 +2,7 @@
 // relative to the label's rectangle so that moving the label costs nothing.
 #include "platform/ui/label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -48,9 +49,15 @@ void Label::Fields(FieldVisitor& v) {
   v("fontSize", fontSize_, FieldRange{0, 1000});
   v("alignment", alignment_);
   v("wrap", wrap_);
+  v("shrinkToFit", shrinkToFit_);
+  v("outlineColor", outlineColor);
+  v("outlineWidth", outlineWidth, FieldRange{0, 100});
+  v("plateColor", plateColor);
+  v("platePadding", platePadding);
   if (v.IsReading()) {
     text_ = std::string(CutAt(text_, kMaxTextBytes));
     decoded_ = arranged_ = false;
+    if (!std::isfinite(outlineWidth)) outlineWidth = 0.0f;
   }
 }
 
@@ -77,6 +84,12 @@ void Label::SetAlignment(TextAlignment alignment) {
 void Label::SetWrap(bool wrap) {
   if (wrap == wrap_) return;
   wrap_ = wrap;
+  arranged_ = false;
+}
+
+void Label::SetShrinkToFit(bool shrink) {
+  if (shrink == shrinkToFit_) return;
+  shrinkToFit_ = shrink;
   arranged_ = false;
 }
 
@@ -151,8 +164,20 @@ void Label::Arrange() {
   // Laid out at the vertical pixel size; a squashed or stretched label scales x apart.
   float em = fontSize_ * std::fabs(pixelScale_.y);
   float stretch = pixelScale_.y != 0.0f ? std::fabs(pixelScale_.x / pixelScale_.y) : 0.0f;
+  drawnFontSize_ = fontSize_;
   if (em <= 0.0f || stretch <= 0.0f || glyphs_.empty()) return;
   BreakLines(size.x / (em * stretch));
+  if (shrinkToFit_ && size.x > 0.0f) {
+    float widest = 0.0f;
+    for (const Line& line : lines_) widest = std::max(widest, line.width * em * stretch);
+    if (widest > size.x) {
+      // Lines break at the same spaces at the smaller size: only the too-wide ones shrink it.
+      const float k = size.x / widest;
+      em *= k;
+      drawnFontSize_ = fontSize_ * k;
+      BreakLines(size.x / (em * stretch));
+    }
+  }
 
   const Font& font = Font::Builtin();
   const Font::Size& baked = font.SizeFor(em);
@@ -185,10 +210,54 @@ void Label::Arrange() {
   }
 }
 
+// Colours of the plate and the outline fade with the label's own alpha (a fading or tinted
+// label), as the text does.
+namespace {
+Rgba Faded(Rgba c, const Rgba& own, const Rgba& tint) {
+  c.a *= own.a > 0.0f ? tint.a / own.a : 0.0f;
+  return c;
+}
+}  // namespace
+
+void Label::DrawPlate(Overlay& overlay, Rgba tint) const {
+  if (!(plateColor.a > 0.0f)) return;
+  Vec2 lo = placed_.front().min, hi = placed_.front().max;
+  for (const Placed& p : placed_) {
+    lo = glm::min(lo, p.min);
+    hi = glm::max(hi, p.max);
+  }
+  const Vec2 pad = platePadding * glm::abs(pixelScale_);
+  const Vec2 origin = rect_.Min();
+  OverlayQuad quad;
+  quad.min = origin + lo - pad;
+  quad.max = origin + hi + pad;
+  quad.color = Faded(plateColor, color, tint);
+  overlay.Add(quad);
+}
+
+// Eight copies under the text: a ring a few pixels wide reads as one outline.
+void Label::DrawOutline(const Texture& atlas, Overlay& overlay, Rgba tint) const {
+  if (!(outlineWidth > 0.0f && outlineColor.a > 0.0f)) return;
+  const Rgba ring = Faded(outlineColor, color, tint);
+  const Vec2 reach = outlineWidth * glm::abs(pixelScale_);
+  static constexpr Vec2 kAround[] = {{1.0f, 0.0f},    {-1.0f, 0.0f},   {0.0f, 1.0f},
+                                     {0.0f, -1.0f},   {0.71f, 0.71f},  {-0.71f, 0.71f},
+                                     {0.71f, -0.71f}, {-0.71f, -0.71f}};
+  const Vec2 origin = rect_.Min();
+  for (Vec2 dir : kAround) {
+    for (const Placed& p : placed_) {
+      overlay.Add({origin + p.min + dir * reach, origin + p.max + dir * reach, p.uvMin, p.uvMax,
+                   ring, &atlas});
+    }
+  }
+}
+
 void Label::Draw(Ui& ui, Overlay& overlay, Rgba color) {
   Arrange();
   if (placed_.empty()) return;
   const Texture& atlas = ui.FontTexture();
+  DrawPlate(overlay, color);
+  DrawOutline(atlas, overlay, color);
   Vec2 origin = rect_.Min();
   for (const Placed& p : placed_) {
     OverlayQuad quad;

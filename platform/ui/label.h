@@ -1,7 +1,9 @@
 // A text label drawn in its node's rectangle: `fontSize` in canvas units (the em size),
 // aligned in nine ways, wrapped at spaces when a line would leave the rectangle (a word longer
 // than the whole width overflows instead), '\n' starting a new line. Text that does not fit
-// in height overflows the rectangle rather than being cut.
+// in height overflows the rectangle rather than being cut. With `shrinkToFit` a line that
+// would still leave the rectangle (a word too long, or any line when not wrapping) makes the
+// whole text smaller until it fits; an outline draws the glyphs around in another colour.
 #pragma once
 
 #include <string>
@@ -12,6 +14,8 @@
 #include "platform/ui/graphic.h"
 
 namespace ink {
+
+class Texture;
 
 enum class TextAlignment : int32_t {
   UpperLeft = 0,
@@ -46,6 +50,20 @@ class Label : public Graphic {
   void SetAlignment(TextAlignment alignment);
   bool Wrap() const { return wrap_; }
   void SetWrap(bool wrap);
+  bool ShrinkToFit() const { return shrinkToFit_; }
+  void SetShrinkToFit(bool shrink);
+  // The size the text is drawn at, in canvas units, as of the last layout.
+  float DrawnFontSize() const { return drawnFontSize_; }
+
+  // Outlined text: glyphs drawn first at eight offsets of `outlineWidth` canvas units in
+  // `outlineColor` (fading with the label's own alpha); a width of 0 draws none.
+  Rgba outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+  float outlineWidth = 0.0f;
+  // A plate behind the text: the box around the drawn lines grown by `platePadding` canvas
+  // units each way, in `plateColor`; a clear colour (the default) draws none, and neither
+  // does a label without text.
+  Rgba plateColor{0.0f, 0.0f, 0.0f, 0.0f};
+  Vec2 platePadding{0.0f};
 
   void Fields(FieldVisitor& v) override;
 
@@ -62,6 +80,8 @@ class Label : public Graphic {
     float width;        // em units
   };
 
+  void DrawPlate(Overlay& overlay, Rgba tint) const;
+  void DrawOutline(const Texture& atlas, Overlay& overlay, Rgba tint) const;
   void Decode();
   void BreakLines(float widthEm);
   // Rebuilds placed_ when the text, its size or the rectangle's size changed.
@@ -71,6 +91,8 @@ class Label : public Graphic {
   float fontSize_ = 40.0f;
   TextAlignment alignment_ = TextAlignment::UpperLeft;
   bool wrap_ = true;
+  bool shrinkToFit_ = false;
+  float drawnFontSize_ = 0.0f;
 
   // Derived, kept between frames so that steady text costs no work and no allocation.
   bool decoded_ = false;

@@ -184,7 +184,10 @@ void Ui::LayoutTree(Node& node, const UiSpace& space, Rgba tint, bool collect) {
     for (Graphic* graphic : parts->graphics) {
       graphic->rect_ = pixels;
       graphic->pixelScale_ = space.scale;
-      if (collect && graphic->IsLive()) drawList_.push_back({graphic, tint});
+      // A tree whose destruction is pending is gone from view, and from the pointer, already.
+      if (collect && graphic->IsLive() && !node.IsBeingDestroyed()) {
+        drawList_.push_back({graphic, tint});
+      }
     }
   }
   for (NodeRef childRef : node.Children()) {

@@ -6,6 +6,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/label.h"
+#include "platform/ui/landscape_rect.h"
 #include "platform/ui/rect_node.h"
 
 namespace ink {
@@ -17,6 +18,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<Image>();
   registry.Register<Label>();
   registry.Register<Button>();
+  registry.Register<LandscapeRect>();
 }
 
 void RegisterUiAssets(Content&) {}

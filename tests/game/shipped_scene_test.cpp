@@ -9,10 +9,13 @@
 #include "game/camera/pixelation_post.h"
 #include "game/camera/pixelation_transition.h"
 #include "game/camera/snap_to_main_cam.h"
+#include "game/cannon/cannon_controller.h"
 #include "game/cannon/custom_input.h"
 #include "game/flow/level_manager.h"
+#include "game/ui/pause_panel.h"
 #include "game/ui/ui_manager.h"
 #include "platform/input/input.h"
+#include "platform/render/screen.h"
 #include "platform/scene/node.h"
 #include "platform/services/prefs.h"
 #include "platform/ui/button.h"
@@ -111,13 +114,13 @@ TEST_F(ShippedSceneTest, TheInterfaceShowsTheFirstLevelAndItsPickerJumpsToAnothe
   EXPECT_EQ(TextAt("UI/InGame/NextLevel/Number"), "2");
   EXPECT_EQ(TextAt("UI/WinPanel/Title"), "LEVEL 1 COMPLETE");
   EXPECT_EQ(TextAt("UI/LosePanel/Title"), "LEVEL 1 FAIL");
-  EXPECT_EQ(TextAt("UI/Tutorial/MainText"), "DRAG TO AIM, HOLD TO PAINT THE WALL");
+  EXPECT_EQ(TextAt("UI/Tutorial/MainText"), "HOLD AND DRAG TO PAINT THE WALL");
   EXPECT_TRUE(Shown("UI/StartText"));
   for (const char* hidden : {"UI/WinPanel", "UI/LosePanel", "UI/Detected", "UI/Levels"}) {
     EXPECT_FALSE(Shown(hidden)) << hidden;
   }
 
-  Tap({52, 934});  // the LEVELS control in the top left corner
+  Tap({58, 793});  // the LEVELS control on the left, under the bar
   ASSERT_TRUE(Shown("UI/Levels"));
   EXPECT_EQ(TextAt("UI/Levels/Level8/Caption"), "LEVEL 8");
   EXPECT_FALSE(manager.isListening) << "a press on a control does not start the level";
@@ -143,6 +146,62 @@ TEST_F(ShippedSceneTest, ADragOverTheLevelMovesTheAimMarkersAndPanelsShieldThem)
   NodeAt(root, "UI/LosePanel").SetActive(true);
   Drag({270, 700}, {330, 700});  // over the panel's dimmed screen, above its button
   EXPECT_EQ(marker.AnchoredPosition().x, moved) << "the open panel takes the drag";
+}
+
+// Holding a control (LEVELS) must not fire the cannon the level already listens to; holding
+// the level itself does.
+TEST_F(ShippedSceneTest, OnlyAPressOnTheLevelFiresTheCannon) {
+  scene.Tick(kFrame);
+  LevelManager& manager = *Get<LevelManager>(root, "Game/LevelManager");
+  CannonController& cannon = *scene.Get(manager.cannonController);
+  int shots = 0;
+  cannon.GetBullet = [&shots, lend = cannon.GetBullet] {
+    ++shots;
+    return lend();
+  };
+  Tap({270, 400});  // starts the level
+  ASSERT_TRUE(manager.isListening);
+  Input::Of(scene).Push({PointerPhase::Down, {270, 400}});
+  Run(0.3f);
+  Input::Of(scene).Push({PointerPhase::Up, {270, 400}});
+  scene.Tick(kFrame);
+  const int fired = shots;
+  EXPECT_GT(fired, 0) << "a press held on the level fires";
+
+  Input::Of(scene).Push({PointerPhase::Down, {58, 793}});  // on LEVELS, and held there
+  Run(0.5f);
+  EXPECT_EQ(shots, fired) << "a held control fires nothing";
+  Input::Of(scene).Push({PointerPhase::Up, {58, 793}});
+  scene.Tick(kFrame);
+  EXPECT_TRUE(Shown("UI/Levels"));
+}
+
+// Every control, the hidden panels' too, is at least 48 dp (72 pixels) across both ways, held
+// upright or on its side.
+TEST_F(ShippedSceneTest, EveryControlIsALargeEnoughTarget) {
+  scene.Tick(kFrame);
+  for (const char* panel : {"UI/Levels", "UI/WinPanel", "UI/LosePanel", "UI/Pause/PausePanel"}) {
+    NodeAt(root, panel).SetActive(true);
+  }
+  std::vector<Button*> buttons;
+  scene.Get(root)->GetComponentsInChildren(buttons);
+  std::vector<PauseButton*> pauses;
+  scene.Get(root)->GetComponentsInChildren(pauses);
+  ASSERT_GE(buttons.size(), 15u);  // the picker shows a button a shipped level
+  ASSERT_EQ(pauses.size(), 1u);
+  std::vector<Component*> controls(buttons.begin(), buttons.end());
+  controls.push_back(pauses.front());
+  for (Vec2 size : {Vec2(540, 960), Vec2(960, 540)}) {
+    Screen::Of(scene).width = int(size.x);
+    Screen::Of(scene).height = int(size.y);
+    scene.Tick(kFrame);
+    for (Component* control : controls) {
+      const Graphic* g = control->node().GetComponent<Image>();
+      ASSERT_NE(g, nullptr) << control->node().Name();
+      EXPECT_GE(g->DrawnRect().width, 72.0f) << control->node().Name() << " at " << size.x;
+      EXPECT_GE(g->DrawnRect().height, 72.0f) << control->node().Name() << " at " << size.x;
+    }
+  }
 }
 
 }  // namespace

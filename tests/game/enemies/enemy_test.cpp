@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/physics/physics.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
 namespace ink::test {
@@ -185,6 +186,42 @@ TEST_F(EnemyTest, ARestartStopsTheRisingAngelAndItsEndNeverRuns) {
   Run(1.0f);
   EXPECT_FALSE(angel.ActiveSelf()) << "its own end hides it";
   EXPECT_FLOAT_EQ(angel.LocalPosition().y, Enemy::kAngelRiseHeight);
+}
+
+// A body lies a few seconds, fades out, and is then out of the world: not drawn, and no ray
+// meets it. A restart brings the soldier back whole, and it can fall again.
+TEST_F(EnemyTest, AFallenBodyFadesOutThenLeavesTheWorldUntilARestart) {
+  Enemy& soldier = Soldier({0.0f, 0.0f, 0.0f});
+  BodyPartRenderer& body = *soldier.node().GetComponentInChildren<BodyPartRenderer>(true);
+  auto rayMeetsBody = [&] {
+    const Vec3 at = scene.Get(soldier.rb)->node().Position();
+    auto hit = Physics::Of(scene).Raycast(at + Vec3(0.0f, 3.0f, 0.0f), {0.0f, -1.0f, 0.0f});
+    for (NodeRef n = hit ? hit->node : NodeRef{}; scene.Get(n); n = scene.Get(n)->Parent()) {
+      if (n == soldier.node().Ref()) return true;
+    }
+    return false;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    soldier.Die(kVec3Forward);
+    Run(1.0f);
+    EXPECT_TRUE(rayMeetsBody());
+    EXPECT_EQ(body.CurrentMaterial(0).color.a, 1.0f);
+    Run(Enemy::kCorpseTime - 1.0f + Enemy::kCorpseFadeTime * 0.5f);
+    const float alpha = body.CurrentMaterial(0).color.a;
+    EXPECT_GT(alpha, 0.2f);
+    EXPECT_LT(alpha, 0.8f);
+    EXPECT_TRUE(rayMeetsBody()) << "still there while it fades";
+    Run(Enemy::kCorpseFadeTime);
+    EXPECT_TRUE(soldier.CorpseGone());
+    EXPECT_FALSE(body.IsLive());
+    EXPECT_FALSE(rayMeetsBody());
+
+    soldier.Reset();
+    EXPECT_FALSE(soldier.CorpseGone());
+    EXPECT_TRUE(body.IsLive());
+    EXPECT_EQ(body.CurrentMaterial(0).color.a, 1.0f);
+  }
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ TEST_F(LevelManagerTest, TheFirstOutcomeCountsAndATapAfterItStartsNothing) {
   auto win = [this] { squad().SetDieType(WinType::Win); };
   auto enemyFirst = [this] { scene.Get(level()->FinishPoint)->OnEnemyFinish(); };
   auto detected = [this] { manager->DetectPlayer(); };  // the squad dies after it by itself
+  auto squadLost = [this] { squad().Die(); };
   auto nothing = [] {};
   struct Case {
     const char* name;
@@ -244,14 +245,17 @@ TEST_F(LevelManagerTest, TheFirstOutcomeCountsAndATapAfterItStartsNothing) {
     const char* analytics;
     const char* outcome;
     const char* panel;
+    const char* reason;  // on the lose card
   };
   const Case cases[] = {
       {"a win, then an enemy at the finish", win, enemyFirst, "analytics complete 0", "outcome Win",
-       "panel win"},
+       "panel win", nullptr},
       {"an enemy at the finish, then a win", enemyFirst, win, "analytics fail 0", "outcome Lose",
-       "panel lose"},
+       "panel lose", "AN ENEMY REACHED THE FINISH"},
       {"detected, then the squad dies", detected, nothing, "analytics fail 0",
-       "outcome LoseCutScene", "panel lose"},
+       "outcome LoseCutScene", "panel lose", "SPOTTED BEHIND A GREY WALL"},
+      {"the squad lost, then an enemy at the finish", squadLost, enemyFirst, "analytics fail 0",
+       "outcome Lose", "panel lose", "YOUR SQUAD WAS CAUGHT ON BARE GROUND"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +273,9 @@ TEST_F(LevelManagerTest, TheFirstOutcomeCountsAndATapAfterItStartsNothing) {
     EXPECT_EQ(CountOf(journal, c.outcome), 1);
     EXPECT_EQ(CountOf(journal, "panel win") + CountOf(journal, "panel lose"), 1);
     EXPECT_EQ(CountOf(journal, c.panel), 1);
+    if (c.reason) {
+      EXPECT_EQ(TextAt("UI/LosePanel/Reason"), c.reason);
+    }
     EXPECT_EQ(CountOf(journal, "level_"), 0) << "nothing started or loaded";
     EXPECT_TRUE(manager->gameOver);
     EXPECT_FALSE(manager->isListening);

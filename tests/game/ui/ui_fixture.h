@@ -1,6 +1,7 @@
 // A small level interface for the UI tests: a canvas with the level labels and bar, the start
-// prompt, the detection text, the tutorial texts, both outcome panels and a picker of five
-// buttons, wired to a UiManager the way the scene wires it.
+// prompt, the detection text, the tutorial texts, both outcome panels (cards, titles, the
+// reason of a loss) and a picker of five buttons, wired to a UiManager the way the scene
+// wires it.
 #pragma once
 
 #include <string>
@@ -39,12 +40,22 @@ inline constexpr const char* kUiTemplate = R"({"name": "Canvas",
        {"name": "Extra", "id": "extra", "active": false,
         "components": [{"type": "RectNode"}, {"type": "Label"}]}]},
     {"name": "Win", "id": "win", "components": [{"type": "RectNode", "sizeDelta": [800, 600]},
-       {"type": "Image"}, {"type": "UiWinPanel", "lvltext": "#winTitle"}],
-     "children": [{"name": "Title", "id": "winTitle",
-                   "components": [{"type": "RectNode"}, {"type": "Label"}]}]},
+       {"type": "Image"}, {"type": "UiWinPanel", "lvltext": "#winTitle", "card": "#winCard",
+                           "button": "#nextButton"}],
+     "children": [{"name": "Card", "id": "winCard",
+                   "components": [{"type": "RectNode"}, {"type": "Image", "color": [1, 1, 1, 0.9]}]},
+                  {"name": "Title", "id": "winTitle",
+                   "components": [{"type": "RectNode"}, {"type": "Label"}]},
+                  {"name": "Next", "id": "nextButton", "components": [{"type": "RectNode"}]}]},
     {"name": "Lose", "id": "lose", "components": [{"type": "RectNode", "sizeDelta": [800, 600]},
-       {"type": "Image"}, {"type": "UiLosePanel", "lvltext": "#loseTitle"}],
-     "children": [{"name": "Title", "id": "loseTitle",
+       {"type": "Image"}, {"type": "UiLosePanel", "lvltext": "#loseTitle", "card": "#loseCard",
+                           "reasonText": "#reason", "squadLostText": "BARE GROUND",
+                           "spottedText": "SPOTTED", "enemyFinishedText": "ENEMY FIRST"}],
+     "children": [{"name": "Card", "id": "loseCard",
+                   "components": [{"type": "RectNode"}, {"type": "Image"}]},
+                  {"name": "Title", "id": "loseTitle",
+                   "components": [{"type": "RectNode"}, {"type": "Label"}]},
+                  {"name": "Reason", "id": "reason",
                    "components": [{"type": "RectNode"}, {"type": "Label"}]}]},
     {"name": "Picker", "id": "picker", "components": [{"type": "RectNode",
        "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],

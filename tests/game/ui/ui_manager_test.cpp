@@ -3,6 +3,7 @@
 // level load wiping an outcome that is shown or still to come.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -232,6 +233,54 @@ TEST_F(UiManagerTest, TheDumpShowsWhatIsStillToCome) {
   Run(2.1f);
   EXPECT_EQ(fieldsOf("UiManager")["panelCalls"], 0);
   EXPECT_EQ(fieldsOf("StartPanel")["tutorTween"], false);
+}
+
+// The lose card says why: the detection is always "spotted"; a plain loss is the squad lost on
+// bare ground unless the level manager said an enemy got to the finish first; a level load
+// forgets what was said for the level before.
+TEST_F(UiManagerTest, TheLoseCardSaysWhyTheLevelWasLost) {
+  struct Case {
+    bool enemyFirst;
+    WinType outcome;
+    const char* reads;
+  };
+  for (const Case& c :
+       {Case{false, WinType::Lose, "BARE GROUND"}, Case{true, WinType::Lose, "ENEMY FIRST"},
+        Case{true, WinType::LoseCutScene, "SPOTTED"},
+        Case{false, WinType::LoseCutScene, "SPOTTED"}}) {
+    SCOPED_TRACE(c.reads);
+    ui->OnLevelLoad(0);
+    if (c.enemyFirst) ui->SetLoseReason(LoseReason::EnemyFinished);
+    ui->ShowComplete(c.outcome);
+    Run(3.5f);
+    ASSERT_TRUE(Shown("Lose"));
+    EXPECT_EQ(TextOf("Lose/Reason"), c.reads);
+  }
+  ui->SetLoseReason(LoseReason::EnemyFinished);
+  ui->OnLevelLoad(1);
+  ui->ShowComplete(WinType::Lose);
+  Run(1.5f);
+  EXPECT_EQ(TextOf("Lose/Reason"), std::string("BARE GROUND"));
+}
+
+// Both cards take the level's colour (each keeps its own opacity), and the open panel's button
+// pulses on real time, a paused game too, between its size and a little larger.
+TEST_F(UiManagerTest, TheCardsTakeTheLevelsColourAndTheButtonPulses) {
+  ui->SetLevelColor({0.2f, 0.5f, 0.9f, 1.0f});
+  EXPECT_EQ(Get<Image>(root, "Win/Card")->color, (Rgba{0.2f, 0.5f, 0.9f, 0.9f}));
+  EXPECT_EQ(Get<Image>(root, "Lose/Card")->color, (Rgba{0.2f, 0.5f, 0.9f, 1.0f}));
+  Pause();
+  ui->ShowComplete(WinType::Win);
+  Run(2.5f);
+  ASSERT_TRUE(Shown("Win"));
+  float smallest = 2.0f, largest = 0.0f;
+  for (int frame = 0; frame < 90; ++frame) {
+    scene.Tick(kFrame);
+    smallest = std::min(smallest, ScaleOf("Win/Next"));
+    largest = std::max(largest, ScaleOf("Win/Next"));
+  }
+  EXPECT_NEAR(smallest, 1.0f, 0.01f);
+  EXPECT_NEAR(largest, 1.0f + OutcomePanel::kPulseScale, 0.01f);
 }
 
 }  // namespace

@@ -163,6 +163,37 @@ TEST_F(FinishTest, TheSquadFirstMeansNoEnemyWinsAndAResetOpensItAgain) {
   EXPECT_EQ(enemyWins, 1);
 }
 
+// An enemy first shows the effects in the enemies' colour, not the celebration's; a restart
+// leaves nothing in the air and gives the squad its own colours back.
+TEST_F(FinishTest, AnEnemyFirstPlaysTheEffectsInItsColourAndARestartStopsThem) {
+  std::vector<Rgba> own;
+  for (Ref<ParticleEmitter> e : finish->finishPs) own.push_back(scene.Get(e)->startColor);
+  ASSERT_NE(own.front(), own.back()) << "the celebration has colours of its own";
+  finish->OnEnemyFinish();
+  Run(0.5f);
+  for (Ref<ParticleEmitter> ref : finish->finishPs) {
+    const ParticleEmitter& e = *scene.Get(ref);
+    ASSERT_FALSE(e.Particles().empty());
+    for (const Particle& p : e.Particles()) {
+      EXPECT_EQ(p.color.r, finish->enemyColor.r);
+      EXPECT_EQ(p.color.g, finish->enemyColor.g);
+    }
+  }
+  finish->Reset();
+  EXPECT_EQ(Playing(), 0);
+  for (size_t i = 0; i < own.size(); ++i) {
+    const ParticleEmitter& e = *scene.Get(finish->finishPs[i]);
+    EXPECT_TRUE(e.Particles().empty());
+    EXPECT_EQ(e.startColor, own[i]);
+  }
+  Run(0.5f);
+  for (Ref<ParticleEmitter> ref : finish->finishPs)
+    EXPECT_TRUE(scene.Get(ref)->Particles().empty());
+  finish->OnWayPointCome();
+  Run(0.2f);
+  EXPECT_EQ(scene.Get(finish->finishPs.front())->Particles().front().color.r, own.front().r);
+}
+
 TEST_F(FinishTest, EnemiesPickEveryFinishPoint) {
   std::set<uint32_t> picked;
   for (int i = 0; i < 60; ++i) {

@@ -121,6 +121,8 @@ class RenderTest : public ::testing::Test {
     graphics().Render();
     graphics().ReadPixels(pixels_);
   }
+  // Reads back the frame last drawn, by Draw or by a Tick's Render phase.
+  void ReadBack() { graphics().ReadPixels(pixels_); }
   Pixel At(int x, int y) const {
     const int width = graphics_->FrameWidth();
     const uint8_t* p = &pixels_[(size_t(y) * width + x) * 4];

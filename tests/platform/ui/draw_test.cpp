@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/render/texture.h"
 #include "platform/ui/font.h"
@@ -125,6 +126,78 @@ TEST_F(UiDraw, LongTextWrapsAtSpacesInsideTheWidth) {
   label.SetText("LINE ONE\nLINE TWO");
   Tick();
   EXPECT_LT(Quads().back().max.y, Quads().front().min.y);  // the second line is below the first
+}
+
+// A title that must stay on one line, whatever its number: too wide, it shrinks to the width
+// rather than wrapping or leaving the rectangle; narrow enough, it keeps its size.
+TEST_F(UiDraw, AShrinkToFitLineShrinksOnlyUntilItFits) {
+  NodeRef canvas = MakeCanvas();
+  Label& label = MakeLabel(canvas, {.size = {800, 200}}, "LEVEL 1 COMPLETE");
+  label.SetWrap(false);
+  label.SetShrinkToFit(true);
+  for (const char* title : {"LEVEL 1 COMPLETE", "LEVEL 99999 COMPLETE", "LEVEL 2147483648 FAIL"}) {
+    label.SetText(title);
+    Tick();
+    const UiRect r = label.DrawnRect();
+    float top = Quads().front().max.y, bottom = Quads().front().min.y;
+    for (const OverlayQuad& q : Quads()) {
+      EXPECT_TRUE(Inside(q, r)) << title;
+      top = std::max(top, q.max.y);
+      bottom = std::min(bottom, q.min.y);
+    }
+    EXPECT_LT(top - bottom, label.DrawnFontSize()) << title << ": one line";
+  }
+  label.SetText("LEVEL 1");
+  Tick();
+  EXPECT_EQ(label.DrawnFontSize(), 60.0f) << "a line that fits keeps its size";
+}
+
+// The outline goes under the text as eight offset copies in its colour, the plate under both
+// around the drawn lines; an empty label draws neither.
+TEST_F(UiDraw, OutlineAndPlateGoUnderTheText) {
+  NodeRef canvas = MakeCanvas();
+  Label& label = MakeLabel(canvas, {.size = {800, 200}}, "PAINT");
+  label.outlineWidth = 4.0f;
+  label.outlineColor = {0, 0, 0, 1};
+  label.plateColor = {0.1f, 0.1f, 0.2f, 0.5f};
+  label.platePadding = {20.0f, 10.0f};
+  Tick();
+  ASSERT_EQ(Quads().size(), 1u + 8u * 5u + 5u);
+  const OverlayQuad& plate = Quads().front();
+  EXPECT_EQ(plate.texture, nullptr);
+  EXPECT_EQ(plate.color.a, 0.5f);
+  const OverlayQuad& first = Quads()[1 + 8 * 5];
+  EXPECT_LE(plate.min.x, first.min.x - 10.0f + 1e-3f) << "half the padding, in pixels";
+  for (size_t i = 1; i <= 8 * 5; ++i) EXPECT_EQ(Quads()[i].color, (Rgba{0, 0, 0, 1}));
+  EXPECT_EQ(Quads()[1].min - first.min, Vec2(2.0f, 0.0f)) << "four canvas units to the right";
+
+  label.SetText("");
+  Tick();
+  EXPECT_TRUE(Quads().empty());
+}
+
+// Destroys `tree` in its Update, once: the UI of a level replaced during a frame.
+class DestroyInUpdate : public Component {
+  INK_COMPONENT(DestroyInUpdate)
+ public:
+  NodeRef tree;
+
+ protected:
+  void Update() override {
+    if (!tree.IsNull()) scene().Destroy(std::exchange(tree, NodeRef{}));
+  }
+};
+
+TEST_F(UiDraw, ATreeDestroyedDuringAFrameDrawsNothingInIt) {
+  NodeRef canvas = MakeCanvas();
+  NodeRef panel = MakeImage(canvas, {.size = {400, 40}});
+  MakeLabel(panel, {.size = {400, 40}}, "GONE");
+  DestroyInUpdate& doom = scene.AddComponent<DestroyInUpdate>(scene.CreateNode("Doom"));
+  Tick();
+  ASSERT_EQ(Quads().size(), 5u);
+  doom.tree = panel;
+  Tick();
+  EXPECT_TRUE(Quads().empty());
 }
 
 TEST_F(UiDraw, ImageFillCoversTheLeftPartOfItsRect) {

@@ -9,6 +9,7 @@
 #include "platform/content/scene_dump.h"
 #include "platform/render/camera.h"
 #include "platform/services/log.h"
+#include "platform/ui/landscape_rect.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace ink::test {
@@ -169,6 +170,29 @@ TEST_F(UiLayout, ResizingTheWindowKeepsTheLayoutProportional) {
   SetScreen(1080, 1920);
   Tick();
   EXPECT_TRUE(RectNear(N(bar).GetComponent<Image>()->DrawnRect(), {40, 1760, 1000, 120}));
+}
+
+// A hint placed under the squad upright goes to the lower left corner while the window lies on
+// its side, and back where it was when it stands up again.
+TEST_F(UiLayout, ALandscapePlacementHoldsOnlyWhileTheScreenIsWiderThanTall) {
+  NodeRef canvas = MakeCanvas({1080, 1920}, 0.5f);
+  NodeRef hint = MakeImage(canvas, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {940, 200}});
+  LandscapeRect& turned = scene.AddComponent<LandscapeRect>(hint, [](LandscapeRect& l) {
+    l.anchorMin = l.anchorMax = l.pivot = {0, 0};
+    l.anchoredPosition = {40, 60};
+    l.sizeDelta = {620, 260};
+  });
+  const Image& image = *N(hint).GetComponent<Image>();
+  Tick();
+  EXPECT_FALSE(turned.Applied());
+  EXPECT_TRUE(RectNear(image.DrawnRect(), {35, 30, 470, 100}));
+  SetScreen(960, 540);
+  Tick();
+  EXPECT_TRUE(turned.Applied());
+  EXPECT_TRUE(RectNear(image.DrawnRect(), {20, 30, 310, 130}));
+  SetScreen(540, 960);
+  Tick();
+  EXPECT_TRUE(RectNear(image.DrawnRect(), {35, 30, 470, 100}));
 }
 
 TEST_F(UiLayout, CameraCanvasPlacesNodesOnThePlaneInFrontOfTheCamera) {
