@@ -35,7 +35,8 @@ constexpr const char* kPlaytestHelp =
     "plays each shipped LEVEL (default: all, ordered then random) with the bot at\n"
     "each skill and seed, every run the game headless in its own process and one\n"
     "attempt long, and prints a table: the level's mechanics, mean seconds from\n"
-    "the start tap to the outcome, win rate per skill and how the losses came.\n"
+    "the start tap to the outcome (of every run, of the runs won), win rate per\n"
+    "skill and how the losses came.\n"
     "Writes the table as JSON and a chart of the win rates as a PNG.";
 constexpr const char* kExitStatus =
     "Exit status: 0 when clean (or written), 1 when there are problems (on stderr), 2 for a\n"

@@ -91,6 +91,7 @@ void Add(SkillResult& into, const RunResult& run) {
   into.meanSeconds += run.seconds;  // a sum until the report is complete
   ++into.runs;
   if (run.won) {
+    into.meanWinSeconds += run.seconds;
     ++into.wins;
   } else {
     ++into.losses[run.cause];
@@ -98,14 +99,18 @@ void Add(SkillResult& into, const RunResult& run) {
 }
 
 void Complete(LevelReport& level) {
-  double sum = 0.0;
-  int runs = 0;
+  double sum = 0.0, winSum = 0.0;
+  int runs = 0, wins = 0;
   for (auto& [name, skill] : level.skills) {
     sum += skill.meanSeconds;
+    winSum += skill.meanWinSeconds;
     runs += skill.runs;
+    wins += skill.wins;
     if (skill.runs > 0) skill.meanSeconds /= skill.runs;
+    if (skill.wins > 0) skill.meanWinSeconds /= skill.wins;
   }
   level.meanSeconds = runs > 0 ? sum / runs : 0.0;
+  level.meanWinSeconds = wins > 0 ? winSum / wins : 0.0;
 }
 
 // Runs every job, at most `jobs` at once, and hands each finished one to `done`.

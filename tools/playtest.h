@@ -57,13 +57,15 @@ struct SkillResult {
   int runs = 0;
   int wins = 0;
   double meanSeconds = 0.0;
+  double meanWinSeconds = 0.0;        // over the runs won: the level's length played through
   std::map<std::string, int> losses;  // by cause
 };
 
 struct LevelReport {
   PlaytestLevel level;
   std::map<std::string, SkillResult> skills;
-  double meanSeconds = 0.0;  // over every run at every skill
+  double meanSeconds = 0.0;     // over every run at every skill
+  double meanWinSeconds = 0.0;  // over every run won
 };
 
 struct PlaytestReport {

@@ -105,7 +105,8 @@ constexpr uint32_t kGuide = 0xdddddd;
 std::string FormatTable(const PlaytestReport& report) {
   std::string out;
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%-3s %-12s %-64s %6s", "#", "template", "mechanics", "mean s");
+  std::snprintf(buf, sizeof buf, "%-3s %-12s %-64s %6s %6s", "#", "template", "mechanics", "mean s",
+                "win s");
   out += buf;
   for (const std::string& skill : report.skills) {
     std::snprintf(buf, sizeof buf, " %7s", skill.c_str());
@@ -114,9 +115,9 @@ std::string FormatTable(const PlaytestReport& report) {
   out += "  losses\n";
   for (size_t i = 0; i < report.levels.size(); ++i) {
     const LevelReport& l = report.levels[i];
-    std::snprintf(buf, sizeof buf, "%-3s %-12s %-64s %6.1f", Place(report, i).c_str(),
+    std::snprintf(buf, sizeof buf, "%-3s %-12s %-64s %6.1f %6.1f", Place(report, i).c_str(),
                   ShortName(l.level.name).c_str(), DescribeMechanics(l.level.mechanics).c_str(),
-                  l.meanSeconds);
+                  l.meanSeconds, l.meanWinSeconds);
     out += buf;
     for (const std::string& skill : report.skills) {
       std::snprintf(buf, sizeof buf, " %6.0f%%", 100.0 * WinRate(l.skills.at(skill)));
@@ -142,6 +143,7 @@ std::string ReportJson(const PlaytestReport& report) {
                       {"wins", s.wins},
                       {"winRate", WinRate(s)},
                       {"meanSeconds", s.meanSeconds},
+                      {"meanWinSeconds", s.meanWinSeconds},
                       {"losses", s.losses}};
     }
     levels.push_back({{"place", Place(report, i)},
@@ -156,6 +158,7 @@ std::string ReportJson(const PlaytestReport& report) {
                         {"enemies", m.enemies},
                         {"solo", m.solo}}},
                       {"meanSeconds", l.meanSeconds},
+                      {"meanWinSeconds", l.meanWinSeconds},
                       {"skills", skills}});
   }
   nlohmann::ordered_json j = {{"seeds", report.seeds},
@@ -197,6 +200,8 @@ Result<void> WriteChart(const PlaytestReport& report, const std::string& pngFile
     c.Text(lx + 14, 12, report.skills[size_t(k)], kScale, kInk);
     lx += 14 + int(report.skills[size_t(k)].size()) * 4 * kScale + 16;
   }
+  const std::string title = "win rate";
+  c.Text(c.width - 12 - int(title.size()) * 4 * kScale, 12, title, kScale, kInk);
   stbi_write_force_png_filter = 0;
   stbi_write_png_compression_level = 5;
   if (!stbi_write_png(pngFile.c_str(), c.width, c.height, 4, c.rgba.data(), c.width * 4)) {
