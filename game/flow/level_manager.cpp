@@ -389,14 +389,27 @@ void LevelManager::onLevelComplete(WinType wintype) {
   if (CannonController* cannon = s.Get(cannonController)) cannon->isListening = false;
   if (PlayerSquad* squad = s.Get(player)) squad->isListening = false;
   if (RunningPlayer* runner = SoloRunner()) runner->isListening = false;
-  s.events().Emit("outcome", {{"outcome", std::string(NameOf(wintype))},
-                              {"level", int64_t(currentLevelCount)}});
-  if (UiManager* ui = s.Get(uiManager)) ui->ShowComplete(wintype);
+  if (wintype == WinType::Win) {
+    s.events().Emit("outcome", {{"outcome", std::string(NameOf(wintype))},
+                                {"level", int64_t(currentLevelCount)}});
+  } else {
+    // How it was lost, for playtests: seen at a wall, on bare ground, or an enemy got through.
+    const char* cause = wintype == WinType::LoseCutScene ? "detected"
+                        : enemyFinished_                 ? "enemy"
+                                                         : "ground";
+    s.events().Emit("outcome", {{"outcome", std::string(NameOf(wintype))},
+                                {"level", int64_t(currentLevelCount)},
+                                {"cause", std::string(cause)}});
+  }
+  if (UiManager* ui = s.Get(uiManager)) {
+    ui->SetLoseReason(enemyFinished_ ? LoseReason::EnemyFinished : LoseReason::SquadLost);
+    ui->ShowComplete(wintype);
+  }
+  enemyFinished_ = false;
 }
 
 void LevelManager::OnEnemyFinish() {
-  UiManager* ui = scene().Get(uiManager);
-  if (ui && !gameOver) ui->SetLoseReason(LoseReason::EnemyFinished);
+  enemyFinished_ = !gameOver;
   onLevelComplete(WinType::Lose);
 }
 
