@@ -42,6 +42,8 @@ class MeshRenderer : public MaterialSlots {
   INK_COMPONENT(MeshRenderer)
  public:
   Asset<Mesh> mesh;
+  // Off for backdrop scenery, whose shadow would only darken the ground along the route.
+  bool castShadows = true;
 
   void Fields(FieldVisitor& v) override;
 
@@ -58,6 +60,7 @@ struct BodyPart {
   Quat rotation = kQuatIdentity;
   Vec3 scale{1.0f};
   int32_t material = 0;  // slot index
+  bool eyes = false;     // a face drawn on the part's +z side (a head sphere's front)
 
   void Fields(FieldVisitor& v);
 };
@@ -68,6 +71,9 @@ class BodyPartRenderer : public MaterialSlots {
   INK_COMPONENT(BodyPartRenderer)
  public:
   std::vector<BodyPart> parts;
+  // How strongly the outline of the body catches a white light from behind the viewer's
+  // eye, 0..1: it keeps a character visible in front of paint of its own colour.
+  float rimLight = 0.0f;
 
   void Fields(FieldVisitor& v) override;
 
