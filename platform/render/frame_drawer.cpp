@@ -100,7 +100,7 @@ void PointInstanceAttributes(size_t firstInstance) {
   glVertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
   glVertexAttribPointer(kAttrEmission, 4, GL_FLOAT, GL_FALSE, stride,
                         at(offsetof(Instance, emission)));
-  glVertexAttribPointer(kAttrLook, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, look)));
+  glVertexAttribPointer(kAttrLook, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, look)));
 }
 
 namespace {
@@ -177,7 +177,7 @@ size_t OverlayRunEnd(const std::vector<OverlayQuad>& quads, size_t first) {
 }
 
 void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t slot,
-                      const Mat4& model, uint32_t layerBit, Vec2 look, bool casts) {
+                      const Mat4& model, uint32_t layerBit, Vec4 look, bool casts) {
   if (!mesh || mesh->indices.empty()) return;
   PlacedMesh placed = PlaceMesh(mesh, model, detail_);
   const Asset<Mesh>* drawn = placed.drawn;
@@ -217,7 +217,8 @@ void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) 
     const Mat4& model = r->node().LocalToWorld();
     uint32_t layerBit = LayerBit(r->node());
     for (size_t slot = 0; slot < slots; ++slot) {
-      Add(r->mesh, r->CurrentMaterial(slot), slot, model, layerBit, Vec2(0.0f), r->castShadows);
+      Add(r->mesh, r->CurrentMaterial(slot), slot, model, layerBit,
+          Vec4(0, 0, float(r->pattern), 0), r->castShadows);
     }
   }
   for (const BodyPartRenderer* r : world_.bodyPartRenderers) {
@@ -226,7 +227,7 @@ void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) 
       if (!bone) continue;
       Mat4 model = BodyPartMatrix(*bone, part);
       Add(part.mesh, r->CurrentMaterial(size_t(std::max(part.material, 0))), 0, model,
-          LayerBit(r->node()), Vec2(r->rimLight, part.eyes ? 1.0f : 0.0f));
+          LayerBit(r->node()), Vec4(r->rimLight, part.eyes ? 1.0f : 0.0f, 0, 0));
     }
   }
   std::sort(s_.opaque.begin(), s_.opaque.end(), BatchOrder);
@@ -266,6 +267,7 @@ void FrameDrawer::UseView(const CameraView& view) {
     glUniform2fv(p.fogRange, 1, &lighting_.fogRange[0]);
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, &shadow_.lookup[0][0]);
     glUniform1f(p.shadowStrength, shadow_.strength);
+    glUniform1f(p.shadowTexel, shadow_.texel);
   }
   glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
   glBindTexture(GL_TEXTURE_2D, s_.shadow.depth);

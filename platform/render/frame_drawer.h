@@ -53,6 +53,7 @@ struct Lighting {
 struct ShadowFrame {
   Mat4 lookup{1.0f};
   float strength = 0.0f;  // 0: no shadows this frame
+  float texel = 0.0f;     // one texel of the map, in its 0..1 coordinates
 };
 
 // The light's view for the shadow map: an orthographic box along `direction` over the part
@@ -107,7 +108,7 @@ class FrameDrawer {
 
  private:
   void Add(const Asset<Mesh>& mesh, const Material& material, size_t slot, const Mat4& model,
-           uint32_t layerBit, Vec2 look = Vec2(0.0f), bool casts = true);
+           uint32_t layerBit, Vec4 look = Vec4(0.0f), bool casts = true);
   void UseView(const CameraView& view);
   void DrawItems(const std::vector<DrawItem>& items, const CameraView& view, bool blended);
   void DrawParticles(const CameraView& view);

@@ -16,7 +16,7 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in vec4 aEmission;
-layout(location = 12) in vec2 aLook;  // rim light, eyes
+layout(location = 12) in vec4 aLook;  // rim light, eyes, surface pattern
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;  // world to the shadow map's 0..1 cube
 uniform vec3 uCameraPosition;
@@ -27,7 +27,7 @@ out vec4 vColor;
 out vec3 vEmission;
 out vec3 vShadow;  // where the point lies in the shadow map
 out vec3 vLocal;   // the mesh's own coordinates, for the eyes
-out vec2 vLook;    // the rim's light, eyes
+out vec3 vLook;    // the rim's light, eyes, surface pattern
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
@@ -42,7 +42,7 @@ void main() {
   vLocal = aPosition;
   float facing = clamp(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0, 1.0);
   float rim = 1.0 - facing;
-  vLook = vec2(rim * rim * rim * aLook.x, aLook.y);
+  vLook = vec3(rim * rim * rim * aLook.x, aLook.yz);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -57,7 +57,7 @@ in vec4 vColor;
 in vec3 vEmission;
 in vec3 vShadow;
 in vec3 vLocal;
-in vec2 vLook;
+in vec3 vLook;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;  // the way the light travels
 uniform vec3 uLightColor;      // colour times intensity
@@ -70,26 +70,49 @@ out vec4 fragColor;
 // --- shadows: the light's depth image, faded out towards its rim ---
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;  // 0: no map this frame
+uniform float uShadowTexel;     // one texel of the map, in its 0..1 coordinates
 float Sunlit() {
   vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
   float fade = smoothstep(0.85, 1.0, max(max(edge.x, edge.y), vShadow.z));
-  // One tap: the sampler compares the four nearest texels and blends the results, a soft
-  // edge a texel wide. More taps cost the software renderer dearly over a full screen.
-  float lit = texture(uShadowMap, vShadow);
+  // Four taps half a texel apart, each comparing and blending its four nearest texels: a
+  // tent over three texels, soft without bands. Every tap costs the software renderer a
+  // good part of a millisecond over a full screen.
+  vec2 t = vec2(0.5 * uShadowTexel, -0.5 * uShadowTexel);
+  float lit = 0.25 * (texture(uShadowMap, vShadow + vec3(t.x, t.x, 0.0)) +
+                      texture(uShadowMap, vShadow + vec3(t.x, t.y, 0.0)) +
+                      texture(uShadowMap, vShadow + vec3(t.y, t.x, 0.0)) +
+                      texture(uShadowMap, vShadow + vec3(t.y, t.y, 0.0)));
   return mix(1.0, lit, uShadowStrength * (1.0 - fade));
 }
 
 // --- characters: eyes on the front of a unit sphere, and a rim of light on the outline ---
 vec3 Eyes(vec3 color) {
   vec2 p = vec2(abs(vLocal.x), vLocal.y);
-  vec2 d = (p - vec2(0.15, 0.07)) * vec2(16.7, 11.8);
+  vec2 d = (p - vec2(0.15, -0.09)) * vec2(15.0, 11.0);
   float eye = vLook.y * step(0.0, vLocal.z) * (1.0 - smoothstep(0.64, 1.0, dot(d, d)));
   return mix(color, vec3(0.06, 0.06, 0.09), eye);
 }
 
+// --- surfaces: kerb stones and a white line along a road tile's sides, where paint has
+// not covered it; mown stripes across a lawn ---
+vec3 Pattern(vec3 color) {
+  float road = step(0.5, vLook.z) * step(vLook.z, 1.5);
+  float lawn = step(1.5, vLook.z);
+  float side = min(vUv.x, 1.0 - vUv.x);
+  float kerb = 1.0 - smoothstep(0.012, 0.015, side);
+  float line = smoothstep(0.024, 0.027, side) * (1.0 - smoothstep(0.036, 0.039, side));
+  float bare = 1.0 - smoothstep(0.06, 0.12, max(color.r, max(color.g, color.b)) -
+                                                min(color.r, min(color.g, color.b)));
+  float along = fract(vUv.y * 10.0);  // stones a metre long on a ten-metre tile
+  float stone = smoothstep(0.44, 0.56, along) - smoothstep(0.94, 1.0, along);
+  vec3 c = mix(color, vec3(0.94), road * line * bare);
+  c = mix(c, mix(vec3(0.86), vec3(0.42), stone), road * kerb);
+  return c * (1.0 - lawn * 0.08 * (0.5 + 0.5 * sin(vWorld.z * 1.3)));
+}
+
 void main() {
   vec4 albedo = vColor * texture(uTexture, vUv);
-  vec3 color = Eyes(albedo.rgb);
+  vec3 color = Eyes(Pattern(albedo.rgb));
 #ifdef LIT
   vec3 normal = normalize(vNormal);
   float diffuse = max(dot(normal, -uLightDirection), 0.0);
@@ -333,6 +356,7 @@ Result<MeshProgram> BuildMeshProgram(ShaderKind kind) {
   out.shadowMap = glGetUniformLocation(out.id, "uShadowMap");
   out.shadowMatrix = glGetUniformLocation(out.id, "uShadowMatrix");
   out.shadowStrength = glGetUniformLocation(out.id, "uShadowStrength");
+  out.shadowTexel = glGetUniformLocation(out.id, "uShadowTexel");
   BindSampler(out.id, out.texture);
   glUniform1i(out.shadowMap, kShadowTextureUnit);
   return out;

@@ -19,8 +19,9 @@ constexpr uint64_t kSweepEveryFrames = 300;
 constexpr int kSpriteSize = 32;
 // Edges are smoothed over four samples a pixel where the driver has them.
 constexpr int kSamples = 4;
-// The shadow map's side: about 6 cm a texel over the view it is fitted to.
-constexpr int kShadowTexels = 1024;
+// The shadow map's side: about 2.5 cm a texel over the view it is fitted to, fine enough for
+// a character's limbs.
+constexpr int kShadowTexels = 2048;
 
 GLuint MakeTexture(int width, int height, const uint8_t* rgba, GLint filter) {
   GLuint id = 0;

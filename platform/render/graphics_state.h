@@ -25,9 +25,9 @@ struct Instance {
   glm::mat3 normalMatrix;
   Rgba color;
   Rgba emission;
-  Vec2 look{0.0f};  // rim light, eyes (body parts only)
+  Vec4 look{0.0f};  // rim light and eyes (body parts), surface pattern, unused
 };
-static_assert(sizeof(Instance) == (16 + 9 + 4 + 4 + 2) * sizeof(float));
+static_assert(sizeof(Instance) == (16 + 9 + 4 + 4 + 4) * sizeof(float));
 
 struct DrawItem {
   // Batching key, in sort order: material slot, shader, texture, mesh. The slot comes first

@@ -55,6 +55,7 @@ void MeshRenderer::Fields(FieldVisitor& v) {
   v("mesh", mesh);
   MaterialFields(v);
   v("castShadows", castShadows);
+  v("pattern", pattern);
 }
 
 void MeshRenderer::OnEnable() {

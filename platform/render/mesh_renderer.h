@@ -38,12 +38,22 @@ class MaterialSlots : public Component {
   std::vector<std::shared_ptr<Material>> instances_;  // parallel to materials; null = shared
 };
 
+// A pattern the mesh programs draw over a surface's colour: kerbs and a line along the sides
+// of a road tile (its texture's u edges), or mown stripes across a lawn.
+enum class SurfacePattern : int32_t { None = 0, Road = 1, Lawn = 2 };
+
+template <>
+struct EnumNames<SurfacePattern> {
+  static constexpr std::string_view names[] = {"None", "Road", "Lawn"};
+};
+
 class MeshRenderer : public MaterialSlots {
   INK_COMPONENT(MeshRenderer)
  public:
   Asset<Mesh> mesh;
   // Off for backdrop scenery, whose shadow would only darken the ground along the route.
   bool castShadows = true;
+  SurfacePattern pattern = SurfacePattern::None;
 
   void Fields(FieldVisitor& v) override;
 
