@@ -267,7 +267,6 @@ void FrameDrawer::UseView(const CameraView& view) {
     glUniform2fv(p.fogRange, 1, &lighting_.fogRange[0]);
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, &shadow_.lookup[0][0]);
     glUniform1f(p.shadowStrength, shadow_.strength);
-    glUniform1f(p.shadowTexel, shadow_.texel);
   }
   glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
   glBindTexture(GL_TEXTURE_2D, s_.shadow.depth);

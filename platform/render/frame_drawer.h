@@ -53,7 +53,6 @@ struct Lighting {
 struct ShadowFrame {
   Mat4 lookup{1.0f};
   float strength = 0.0f;  // 0: no shadows this frame
-  float texel = 0.0f;     // one texel of the map, in its 0..1 coordinates
 };
 
 // The light's view for the shadow map: an orthographic box along `direction` over the part

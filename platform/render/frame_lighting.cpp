@@ -94,7 +94,6 @@ void FrameDrawer::DrawShadowMap(const Camera* camera, int width, int height) {
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   shadow_.strength = kShadowStrength;
-  shadow_.texel = 1.0f / float(s_.shadow.size);
   // From clip space's -1..1 to the map's 0..1.
   Mat4 toMap = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
   shadow_.lookup = toMap * view.viewProjection;

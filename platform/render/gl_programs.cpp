@@ -70,18 +70,13 @@ out vec4 fragColor;
 // --- shadows: the light's depth image, faded out towards its rim ---
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;  // 0: no map this frame
-uniform float uShadowTexel;     // one texel of the map, in its 0..1 coordinates
 float Sunlit() {
   vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
   float fade = smoothstep(0.85, 1.0, max(max(edge.x, edge.y), vShadow.z));
-  // Four taps half a texel apart, each comparing and blending its four nearest texels: a
-  // tent over three texels, soft without bands. Every tap costs the software renderer a
-  // good part of a millisecond over a full screen.
-  vec2 t = vec2(0.5 * uShadowTexel, -0.5 * uShadowTexel);
-  float lit = 0.25 * (texture(uShadowMap, vShadow + vec3(t.x, t.x, 0.0)) +
-                      texture(uShadowMap, vShadow + vec3(t.x, t.y, 0.0)) +
-                      texture(uShadowMap, vShadow + vec3(t.y, t.x, 0.0)) +
-                      texture(uShadowMap, vShadow + vec3(t.y, t.y, 0.0)));
+  // One tap: the sampler compares the four nearest texels and blends the results, an edge
+  // soft over a texel. Each further tap costs the software renderer about a millisecond a
+  // frame over a full screen.
+  float lit = texture(uShadowMap, vShadow);
   return mix(1.0, lit, uShadowStrength * (1.0 - fade));
 }
 
@@ -356,7 +351,6 @@ Result<MeshProgram> BuildMeshProgram(ShaderKind kind) {
   out.shadowMap = glGetUniformLocation(out.id, "uShadowMap");
   out.shadowMatrix = glGetUniformLocation(out.id, "uShadowMatrix");
   out.shadowStrength = glGetUniformLocation(out.id, "uShadowStrength");
-  out.shadowTexel = glGetUniformLocation(out.id, "uShadowTexel");
   BindSampler(out.id, out.texture);
   glUniform1i(out.shadowMap, kShadowTextureUnit);
   return out;

@@ -35,7 +35,7 @@ struct MeshProgram {
   GLuint id = 0;
   GLint viewProjection = -1, lightDirection = -1, lightColor = -1, ambient = -1;
   GLint cameraPosition = -1, fogColor = -1, fogRange = -1, texture = -1;
-  GLint shadowMap = -1, shadowMatrix = -1, shadowStrength = -1, shadowTexel = -1;
+  GLint shadowMap = -1, shadowMatrix = -1, shadowStrength = -1;
 };
 
 struct ShadowProgram {
