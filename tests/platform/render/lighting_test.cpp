@@ -1,10 +1,13 @@
 // What the renderer adds to plain shading, read back off-screen: the light's shadow on what
-// lies behind a caster, smoothed edges, and the sky a camera can clear to.
+// lies behind a caster, smoothed edges, the sky a camera can clear to, and a character's
+// eyes and rim light.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "platform/render/graphics.h"
+#include "platform/render/mesh_renderer.h"
 #include "tests/platform/render/render_fixture.h"
 
 namespace ink {
@@ -73,6 +76,40 @@ TEST_F(RenderTest, ASkyCameraShadesFromItsBackgroundOverheadToTheFogAtTheHorizon
   EXPECT_TRUE(Near(At(kSize / 2, kSize - 1), kZenith, 6));
   EXPECT_TRUE(Near(At(kSize / 2, 0), kFog, 8));
   EXPECT_EQ(graphics().Stats().skyCalls, 1);
+}
+
+// A head of diameter 6 turned to face the camera, lit from behind the camera, in front of a
+// background of its own colour: its eyes sit 7 pixels either side of the centre and 4 below,
+// and its outline 15 pixels out.
+TEST_F(RenderTest, AFaceShowsItsEyesAndARimOfLightAgainstItsOwnColour) {
+  struct Case {
+    bool eyes;
+    float rim;
+  } cases[] = {{false, 0.0f}, {true, 0.0f}, {false, 1.0f}};
+  AddCamera(kRed);
+  AddLight({0, 0, 1}, {0.25f, 0.25f, 0.25f, 1});
+  for (const Case& c : cases) {
+    NodeRef character = scene().CreateNode("Character");
+    NodeRef head = scene().CreateNode("Head", character);
+    scene().Get(head)->SetLocalRotation(LookRotation({0, 0, -1}));
+    scene().AddComponent<BodyPartRenderer>(character, [&](BodyPartRenderer& r) {
+      r.materials = {test::MakeMaterial(kRed, ShaderKind::Lit)};
+      r.rimLight = c.rim;
+      r.parts.push_back(
+          {.bone = head, .mesh = BuiltinMesh("sphere"), .scale = Vec3(6.0f), .eyes = c.eyes});
+    });
+    Draw();
+    const std::string name =
+        std::string(c.eyes ? "eyes" : "no eyes") + ", rim " + std::to_string(c.rim);
+    EXPECT_TRUE(Near(Centre(), kRed)) << name;
+    for (int x : {kSize / 2 - 7, kSize / 2 + 7}) {
+      const Pixel eye = At(x, kSize / 2 - 4);
+      EXPECT_EQ(eye.r < 60, c.eyes) << name << ": " << eye;
+    }
+    const Pixel outline = At(kSize / 2 + 15, kSize / 2);
+    EXPECT_EQ(outline.g > 25, c.rim > 0.0f) << name << ": " << outline;
+    scene().Destroy(character);
+  }
 }
 
 }  // namespace
