@@ -165,6 +165,12 @@ Mat4 BodyPartMatrix(const Node& bone, const BodyPart& part) {
   return bone.LocalToWorld() * TrsMatrix(part.position, part.rotation, part.scale);
 }
 
+bool CastsShadow(const Mesh& drawn, const Material& material, size_t slot, bool renderer) {
+  const Vec3 extent = drawn.boundsMax - drawn.boundsMin;
+  return renderer && material.color.a >= 1.0f && slot == 0 &&
+         std::min({extent.x, extent.y, extent.z}) > 1e-4f;
+}
+
 size_t OverlayRunEnd(const std::vector<OverlayQuad>& quads, size_t first) {
   const Texture* texture = quads[first].texture;
   size_t end = first + 1;
@@ -200,9 +206,7 @@ void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t 
   item.instance.color = material.color;
   item.instance.emission = material.emissionColor;
   item.instance.look = look;
-  // A flat mesh (a floor, a billboard) throws no shadow worth its pass.
-  const Vec3 extent = (*drawn)->boundsMax - (*drawn)->boundsMin;
-  item.caster = casts && !blended && slot == 0 && std::min({extent.x, extent.y, extent.z}) > 1e-4f;
+  item.caster = CastsShadow(**drawn, material, slot, casts);
 }
 
 void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) {

@@ -19,9 +19,6 @@ constexpr uint64_t kSweepEveryFrames = 300;
 constexpr int kSpriteSize = 32;
 // Edges are smoothed over four samples a pixel where the driver has them.
 constexpr int kSamples = 4;
-// The shadow map's side: about 2.5 cm a texel over the view it is fitted to, fine enough for
-// a character's limbs.
-constexpr int kShadowTexels = 2048;
 
 GLuint MakeTexture(int width, int height, const uint8_t* rgba, GLint filter) {
   GLuint id = 0;
@@ -168,7 +165,7 @@ Result<void> Graphics::Init() {
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   s.samples = std::clamp(int(maxSamples), 1, kSamples);
-  s.shadow.Make(kShadowTexels);
+  s.shadow.Make(kShadowMapTexels);
 
   // Left-handed world: faces wound outwards turn clockwise on screen.
   glFrontFace(GL_CW);
