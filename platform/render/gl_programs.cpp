@@ -89,10 +89,11 @@ vec3 Eyes(vec3 color) {
 }
 
 // --- surfaces: kerb stones and a white line along a road tile's sides, where paint has
-// not covered it; mown stripes across a lawn ---
+// not covered it; mown stripes across a lawn; windows three units apart on a facade ---
 vec3 Pattern(vec3 color) {
   float road = step(0.5, vLook.z) * step(vLook.z, 1.5);
-  float lawn = step(1.5, vLook.z);
+  float lawn = step(1.5, vLook.z) * step(vLook.z, 2.5);
+  float facade = step(2.5, vLook.z) * step(abs(vNormal.y), 0.5);
   float side = min(vUv.x, 1.0 - vUv.x);
   float kerb = 1.0 - smoothstep(0.012, 0.015, side);
   float line = smoothstep(0.024, 0.027, side) * (1.0 - smoothstep(0.036, 0.039, side));
@@ -102,6 +103,12 @@ vec3 Pattern(vec3 color) {
   float stone = smoothstep(0.44, 0.56, along) - smoothstep(0.94, 1.0, along);
   vec3 c = mix(color, vec3(0.94), road * line * bare);
   c = mix(c, mix(vec3(0.86), vec3(0.42), stone), road * kerb);
+  vec2 cell = fract(vec2(abs(vNormal.x) > abs(vNormal.z) ? vWorld.z : vWorld.x, vWorld.y) /
+                   vec2(2.5, 3.0));
+  vec2 pane = step(vec2(0.2, 0.25), cell) * step(cell, vec2(0.8, 0.8));
+  // Faded out with distance, where the rows would only shimmer.
+  float near = 1.0 - smoothstep(12.0, 30.0, length(vWorld - uCameraPosition));
+  c *= 1.0 - facade * pane.x * pane.y * near * 0.14;
   return c * (1.0 - lawn * 0.08 * (0.5 + 0.5 * sin(vWorld.z * 1.3)));
 }
 

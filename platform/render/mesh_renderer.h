@@ -39,12 +39,13 @@ class MaterialSlots : public Component {
 };
 
 // A pattern the mesh programs draw over a surface's colour: kerbs and a line along the sides
-// of a road tile (its texture's u edges), or mown stripes across a lawn.
-enum class SurfacePattern : int32_t { None = 0, Road = 1, Lawn = 2 };
+// of a road tile (its texture's u edges), mown stripes across a lawn, or rows of windows on
+// the walls of a block of buildings (laid out in world units).
+enum class SurfacePattern : int32_t { None = 0, Road = 1, Lawn = 2, Facade = 3 };
 
 template <>
 struct EnumNames<SurfacePattern> {
-  static constexpr std::string_view names[] = {"None", "Road", "Lawn"};
+  static constexpr std::string_view names[] = {"None", "Road", "Lawn", "Facade"};
 };
 
 class MeshRenderer : public MaterialSlots {
