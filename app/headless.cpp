@@ -94,8 +94,8 @@ void Report(Session& session, double seconds) {
   const bool botDone = session.bot() && session.bot()->Finished();
   session.summary().Print(stdout, scene.time().TimeSinceStart(), botDone);
   std::printf("inkcover: the last frame draws in %d calls, %" PRId64
-              " triangles; %zu bodies awake\n",
-              cost.drawCalls, cost.triangles, awake);
+              " triangles; %zu bodies awake; its shadow map in %d calls, %" PRId64 " triangles\n",
+              cost.drawCalls, cost.triangles, awake, cost.shadowCalls, cost.shadowTriangles);
   std::printf("inkcover: %s, %.2f s of game time in %.1f ms (%.1f us a frame)\n",
               Frames(ran).c_str(), scene.time().TimeSinceStart(), seconds * 1e3,
               ran ? seconds * 1e6 / double(ran) : 0.0);

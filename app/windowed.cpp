@@ -267,6 +267,27 @@ Result<std::unique_ptr<ReplayPlayer>> ReplayOrRecord(Options& options) {
   return loaded;
 }
 
+// A GL ES 3 window with depth and, where the display offers such a visual, four samples a
+// pixel to smooth the edges; without one, a plain window.
+SDL_Window* CreateGameWindow(const Options& options) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  for (int samples : {4, 0}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    if (SDL_Window* window =
+            SDL_CreateWindow("Inkcover", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, flags)) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int RunWindowed(const Options& given) {
@@ -288,14 +309,7 @@ int RunWindowed(const Options& given) {
     return NoDisplay(std::string("no display (SDL's video driver is \"") +
                      (driver ? driver : "none") + "\")");
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  w.window = SDL_CreateWindow("Inkcover", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              options.width, options.height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  w.window = CreateGameWindow(options);
   if (!w.window) return NoDisplay(SDL_GetError());
   w.context = SDL_GL_CreateContext(w.window);
   if (!w.context) return NoDisplay(std::string("no OpenGL ES 3.0 context: ") + SDL_GetError());

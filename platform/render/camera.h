@@ -10,11 +10,13 @@
 
 namespace ink {
 
-enum class CameraClear : int32_t { SolidColor = 0, DepthOnly = 1, Nothing = 2 };
+// Sky clears like SolidColor, then draws a gradient from the background colour overhead to
+// the light's fog colour at the horizon, and a haze below it where the ground has ended.
+enum class CameraClear : int32_t { SolidColor = 0, DepthOnly = 1, Nothing = 2, Sky = 3 };
 
 template <>
 struct EnumNames<CameraClear> {
-  static constexpr std::string_view names[] = {"SolidColor", "DepthOnly", "Nothing"};
+  static constexpr std::string_view names[] = {"SolidColor", "DepthOnly", "Nothing", "Sky"};
 };
 
 // Part of the screen as fractions of its width and height, origin bottom left.

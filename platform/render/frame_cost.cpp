@@ -10,6 +10,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/frame_drawer.h"
 #include "platform/render/image_effect.h"
+#include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/render_world.h"
@@ -19,12 +20,18 @@
 namespace ink {
 namespace {
 
+uint32_t LayerBit(const Component& c) {
+  return 1u << uint32_t(c.node().Layer() & 31);
+}
+
 struct CostItem {
   uint32_t slot = 0;
   int shader = 0;
   const Texture* texture = nullptr;
   const Mesh* mesh = nullptr;
   bool blended = false;
+  bool caster = false;
+  uint32_t layerBit = 1;
   Vec3 centre{0.0f};
   float radius = 0.0f;
 
@@ -35,11 +42,14 @@ class Counter {
  public:
   Counter(Scene& scene, const DetailView& detail) : scene_(scene), detail_(detail) {}
 
-  void Add(const Asset<Mesh>& mesh, const Material& material, size_t slot, const Mat4& model) {
+  void Add(const Asset<Mesh>& mesh, const Material& material, size_t slot, const Mat4& model,
+           uint32_t layerBit, bool casts) {
     if (!mesh || mesh->indices.empty()) return;
     PlacedMesh placed = PlaceMesh(mesh, model, detail_);
-    items_.push_back({uint32_t(slot), int(material.shader), material.image.get(),
-                      placed.drawn->get(), material.color.a < 1.0f, placed.centre, placed.radius});
+    const Mesh& drawn = **placed.drawn;
+    items_.push_back({uint32_t(slot), int(material.shader), material.image.get(), &drawn,
+                      material.color.a < 1.0f, CastsShadow(drawn, material, slot, casts), layerBit,
+                      placed.centre, placed.radius});
   }
 
   void Collect(const RenderWorld& world) {
@@ -48,7 +58,7 @@ class Counter {
       size_t slots = std::max<size_t>(r->MaterialCount(), 1);
       const Mat4& model = r->node().LocalToWorld();
       for (size_t slot = 0; slot < slots; ++slot)
-        Add(r->mesh, r->CurrentMaterial(slot), slot, model);
+        Add(r->mesh, r->CurrentMaterial(slot), slot, model, LayerBit(*r), r->castShadows);
     }
     for (const BodyPartRenderer* r : world.bodyPartRenderers) {
       if (r->node().IsBeingDestroyed()) continue;
@@ -56,7 +66,7 @@ class Counter {
         const Node* bone = scene_.Get(part.bone);
         if (!bone) continue;
         Add(part.mesh, r->CurrentMaterial(size_t(std::max(part.material, 0))), 0,
-            BodyPartMatrix(*bone, part));
+            BodyPartMatrix(*bone, part), LayerBit(*r), true);
       }
     }
   }
@@ -82,6 +92,20 @@ class Counter {
       cost.triangles += int64_t(visible_[i]->mesh->TriangleCount());
       if (i == 0 || visible_[i]->Key() != visible_[i - 1]->Key()) ++cost.drawCalls;
     }
+  }
+
+  // The shadow map's calls (one a mesh among the casters the light's box holds) and triangles.
+  void CountShadow(const CameraView& view, FrameCost& cost) {
+    std::vector<const Mesh*> meshes;
+    for (const CostItem& item : items_) {
+      if (!item.caster || !(item.layerBit & view.cullingMask) ||
+          !view.Sees(item.centre, item.radius))
+        continue;
+      cost.shadowTriangles += int64_t(item.mesh->TriangleCount());
+      if (std::find(meshes.begin(), meshes.end(), item.mesh) == meshes.end())
+        meshes.push_back(item.mesh);
+    }
+    cost.shadowCalls = int(meshes.size());
   }
 
  private:
@@ -114,9 +138,15 @@ FrameCost CountFrameCost(Scene& scene) {
   const bool particles = HasParticles(world);
 
   FrameCost cost;
+  if (!world.lights.empty() && detailCamera) {
+    CameraView light = MakeShadowView(*detailCamera, world.lights.front()->node().Forward(), width,
+                                      height, kShadowMapTexels);
+    if (light.width > 0) counter.CountShadow(light, cost);
+  }
   for (const Camera* camera : world.cameras) {
     CameraView view = MakeView(*camera, width, height);
     if (view.width <= 0 || view.height <= 0) continue;
+    if (camera->clear == CameraClear::Sky && !camera->orthographic) ++cost.skyCalls;
     counter.CountView(view, false, cost);
     counter.CountView(view, true, cost);
     if (particles) ++cost.drawCalls;

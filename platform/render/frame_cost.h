@@ -12,6 +12,11 @@ class Scene;
 struct FrameCost {
   int drawCalls = 0;
   int64_t triangles = 0;
+  // The passes before the cameras, as GraphicsStats keeps them apart: the shadow map's calls
+  // and triangles, and the skies.
+  int shadowCalls = 0;
+  int64_t shadowTriangles = 0;
+  int skyCalls = 0;
 };
 
 // At the screen's size (Screen::Of(scene)); the same figures as Graphics::Stats() for a frame

@@ -50,11 +50,17 @@ CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight) {
   v.forward = n.Forward();
   v.right = n.Right();
   v.up = n.Up();
-  // Gribb and Hartmann: each plane is a sum or difference of the matrix's rows.
-  Mat4 t = glm::transpose(v.viewProjection);
-  v.planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-  for (Vec4& p : v.planes) p /= glm::length(Vec3(p));
+  v.planes = FrustumPlanes(v.viewProjection);
   return v;
+}
+
+std::array<Vec4, 6> FrustumPlanes(const Mat4& viewProjection) {
+  // Gribb and Hartmann: each plane is a sum or difference of the matrix's rows.
+  Mat4 t = glm::transpose(viewProjection);
+  std::array<Vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  return planes;
 }
 
 namespace {
@@ -78,6 +84,8 @@ Mat4 TrsMatrix(Vec3 position, Quat rotation, Vec3 scale) {
   return m;
 }
 
+}  // namespace
+
 void PointInstanceAttributes(size_t firstInstance) {
   const auto stride = GLsizei(sizeof(Instance));
   auto at = [&](size_t offset) { return BufferOffset(firstInstance * sizeof(Instance) + offset); };
@@ -92,12 +100,16 @@ void PointInstanceAttributes(size_t firstInstance) {
   glVertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
   glVertexAttribPointer(kAttrEmission, 4, GL_FLOAT, GL_FALSE, stride,
                         at(offsetof(Instance, emission)));
+  glVertexAttribPointer(kAttrLook, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, look)));
 }
+
+namespace {
 
 Lighting LightingOf(const RenderWorld& world) {
   Lighting l;
   if (world.lights.empty()) return l;
   const Light& light = *world.lights.front();
+  l.present = true;
   l.direction = light.node().Forward();
   l.color = Vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
   l.ambient = {light.ambientColor.r, light.ambientColor.g, light.ambientColor.b};
@@ -153,6 +165,12 @@ Mat4 BodyPartMatrix(const Node& bone, const BodyPart& part) {
   return bone.LocalToWorld() * TrsMatrix(part.position, part.rotation, part.scale);
 }
 
+bool CastsShadow(const Mesh& drawn, const Material& material, size_t slot, bool renderer) {
+  const Vec3 extent = drawn.boundsMax - drawn.boundsMin;
+  return renderer && material.color.a >= 1.0f && slot == 0 &&
+         std::min({extent.x, extent.y, extent.z}) > 1e-4f;
+}
+
 size_t OverlayRunEnd(const std::vector<OverlayQuad>& quads, size_t first) {
   const Texture* texture = quads[first].texture;
   size_t end = first + 1;
@@ -165,7 +183,7 @@ size_t OverlayRunEnd(const std::vector<OverlayQuad>& quads, size_t first) {
 }
 
 void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t slot,
-                      const Mat4& model, uint32_t layerBit) {
+                      const Mat4& model, uint32_t layerBit, Vec4 look, bool casts) {
   if (!mesh || mesh->indices.empty()) return;
   PlacedMesh placed = PlaceMesh(mesh, model, detail_);
   const Asset<Mesh>* drawn = placed.drawn;
@@ -187,6 +205,8 @@ void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t 
   item.instance.normalMatrix = glm::inverseTranspose(glm::mat3(model));
   item.instance.color = material.color;
   item.instance.emission = material.emissionColor;
+  item.instance.look = look;
+  item.caster = CastsShadow(**drawn, material, slot, casts);
 }
 
 void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) {
@@ -203,7 +223,8 @@ void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) 
     const Mat4& model = r->node().LocalToWorld();
     uint32_t layerBit = LayerBit(r->node());
     for (size_t slot = 0; slot < slots; ++slot) {
-      Add(r->mesh, r->CurrentMaterial(slot), slot, model, layerBit);
+      Add(r->mesh, r->CurrentMaterial(slot), slot, model, layerBit,
+          Vec4(0, 0, float(r->pattern), 0), r->castShadows);
     }
   }
   for (const BodyPartRenderer* r : world_.bodyPartRenderers) {
@@ -213,7 +234,7 @@ void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) 
       if (!bone) continue;
       Mat4 model = BodyPartMatrix(*bone, part);
       Add(part.mesh, r->CurrentMaterial(size_t(std::max(part.material, 0))), 0, model,
-          LayerBit(r->node()));
+          LayerBit(r->node()), Vec4(r->rimLight, part.eyes ? 1.0f : 0.0f, 0, 0));
     }
   }
   std::sort(s_.opaque.begin(), s_.opaque.end(), BatchOrder);
@@ -252,7 +273,12 @@ void FrameDrawer::UseView(const CameraView& view) {
     glUniform3fv(p.cameraPosition, 1, &view.position[0]);
     glUniform3fv(p.fogColor, 1, &lighting_.fogColor[0]);
     glUniform2fv(p.fogRange, 1, &lighting_.fogRange[0]);
+    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, &shadow_.lookup[0][0]);
+    glUniform1f(p.shadowStrength, shadow_.strength);
   }
+  glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, s_.shadow.depth);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 // Packs what the view sees into the instance buffer in list order (blended items back to
@@ -343,100 +369,20 @@ void FrameDrawer::ReportUnknownTexture(const std::string& name) {
                                      "from its image at run time); drawn untextured");
 }
 
-// The effect's program, built on first use; an unknown name is reported once and shows the
-// image unchanged.
-const EffectProgram* FrameDrawer::Effect(std::string_view name) {
-  if (name.empty()) name = "copy";
-  for (auto& [n, p] : s_.effectPrograms) {
-    if (n == name) return &p;
-  }
-  if (!s_.reportedEffects.contains(name)) {
-    Result<EffectProgram> program = BuildEffectProgram(name);
-    if (program) {
-      s_.effectPrograms.emplace_back(std::string(name), program.Value());
-      return &s_.effectPrograms.back().second;
-    }
-    scene_.log().Error("render", program.Error() + "; the image is shown unchanged");
-    s_.reportedEffects.emplace(name);
-  }
-  return name == "copy" ? nullptr : Effect("copy");
-}
-
-// A shader of content, built on first use under its content name; one that does not build is
-// reported once and shows the image unchanged.
-const EffectProgram* FrameDrawer::Effect(const EffectShader& shader) {
-  constexpr std::string_view kPrefix = "asset:";
-  for (auto& [n, p] : s_.effectPrograms) {
-    // Compared in place: this runs every frame the effect shows, and must not allocate.
-    std::string_view name = n;
-    if (name.starts_with(kPrefix) && name.substr(kPrefix.size()) == shader.name) return &p;
-  }
-  std::string key = std::string(kPrefix) + shader.name;
-  if (!s_.reportedEffects.contains(key)) {
-    Result<EffectProgram> program = BuildEffectProgram(shader.name, shader.source);
-    if (program) {
-      s_.effectPrograms.emplace_back(std::move(key), program.Value());
-      return &s_.effectPrograms.back().second;
-    }
-    scene_.log().Error("render", program.Error() + "; the image is shown unchanged");
-    s_.reportedEffects.emplace(std::move(key));
-  }
-  return Effect("copy");
-}
-
-// Copies the camera's image from the effect target to the frame through the effect's shader,
-// or through its material's when it has one.
-bool FrameDrawer::RunEffect(ImageEffect& effect, const CameraView& view, GLuint frameBuffer,
-                            int width, int height) {
-  if (effect.onRenderImage) effect.onRenderImage(effect);
-  const EffectMaterial* material =
-      effect.material && effect.material->shader ? effect.material.get() : nullptr;
-  const EffectProgram* program = material ? Effect(*material->shader) : Effect(effect.shader);
-  if (!program) return false;
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-  glViewport(view.x, view.y, view.width, view.height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glUseProgram(program->id);
-  glUniform2f(program->imageSize, float(width), float(height));
-  glUniform4f(program->uvRect, float(view.x) / float(width), float(view.y) / float(height),
-              float(view.width) / float(width), float(view.height) / float(height));
-  auto setProperties = [&](const auto& properties) {
-    for (const auto& [name, value] : properties) {
-      GLint location = glGetUniformLocation(program->id, name.c_str());
-      if (location >= 0) glUniform1f(location, value);
-    }
-  };
-  if (material) {
-    setProperties(material->properties);
-  } else {
-    setProperties(effect.properties);
-  }
-  glBindTexture(GL_TEXTURE_2D, s_.effect.color);
-  glBindVertexArray(s_.effectVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindVertexArray(0);
-  ++stats_.drawCalls;
-  return true;
-}
-
 void FrameDrawer::DrawCamera(const Camera& camera, GLuint frameBuffer, int width, int height) {
   CameraView view = MakeView(camera, width, height);
   if (view.width <= 0 || view.height <= 0) return;
   ImageEffect* effect = camera.node().GetComponent<ImageEffect>();
   if (effect && !effect->IsLive()) effect = nullptr;
 
+  const bool clearsColor =
+      camera.clear == CameraClear::SolidColor || camera.clear == CameraClear::Sky;
   GLuint target = frameBuffer;
   if (effect) {
-    s_.effect.Resize(width, height);
+    s_.effect.Resize(width, height, s_.samples);
     target = s_.effect.framebuffer;
-    if (camera.clear != CameraClear::SolidColor) {
-      // The camera draws over what is already there, so its image starts as the frame.
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-      glBlitFramebuffer(view.x, view.y, view.x + view.width, view.y + view.height, view.x, view.y,
-                        view.x + view.width, view.y + view.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    // The camera draws over what is already there, so its image starts as the frame.
+    if (!clearsColor) StartEffectImage(view, frameBuffer);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(view.x, view.y, view.width, view.height);
@@ -444,7 +390,7 @@ void FrameDrawer::DrawCamera(const Camera& camera, GLuint frameBuffer, int width
   glEnable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   GLbitfield clear = 0;
-  if (camera.clear == CameraClear::SolidColor) {
+  if (clearsColor) {
     const Rgba& c = camera.backgroundColor;
     glClearColor(c.r, c.g, c.b, c.a);
     clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
@@ -461,6 +407,7 @@ void FrameDrawer::DrawCamera(const Camera& camera, GLuint frameBuffer, int width
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   DrawItems(s_.opaque, view, false);
+  if (camera.clear == CameraClear::Sky && !camera.orthographic) DrawSky(camera, view);
 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -41,12 +41,33 @@ struct CameraView {
 
 // The frame's light, or none: a scene without a light shows lit materials at full ambient.
 struct Lighting {
+  bool present = false;
   Vec3 direction{0.0f, -1.0f, 0.0f};
   Vec3 color{0.0f};
   Vec3 ambient{1.0f};
   Vec3 fogColor{0.0f};
   Vec2 fogRange{0.0f};
 };
+
+// Where the shadow map lies this frame: `lookup` takes world points to its 0..1 cube.
+struct ShadowFrame {
+  Mat4 lookup{1.0f};
+  float strength = 0.0f;  // 0: no shadows this frame
+};
+
+// The shadow map's side in texels: about 2.5 cm a texel over the view it is fitted to, fine
+// enough for a character's limbs.
+constexpr int kShadowMapTexels = 2048;
+
+// Whether a mesh drawn in that slot throws a shadow: opaque, the first slot, a renderer that
+// casts, and not flat (a floor or a billboard throws none worth its pass).
+bool CastsShadow(const Mesh& drawn, const Material& material, size_t slot, bool renderer);
+
+// The light's view for the shadow map: an orthographic box along `direction` over the part
+// of `camera`'s view nearer than its shadow distance, moved in whole texels so that shadows
+// stay still while the camera glides. Empty (zero size) when the camera shows nothing.
+CameraView MakeShadowView(const Camera& camera, Vec3 direction, int screenWidth, int screenHeight,
+                          int texels);
 
 // How big things look on the camera that picks meshes' detail: an object of world size s at
 // depth d along `forward` covers s * pixelsPerUnit / d pixels (s * pixelsPerUnit when
@@ -70,7 +91,12 @@ Mat4 BodyPartMatrix(const Node& bone, const BodyPart& part);
 // The end of the run of overlay quads from `first` that one draw call takes: quads using one
 // texture, plain ones among them.
 size_t OverlayRunEnd(const std::vector<OverlayQuad>& quads, size_t first);
+// Points the instance attributes of the bound mesh array at the instance buffer from
+// `firstInstance` on.
+void PointInstanceAttributes(size_t firstInstance);
 
+// The inward-facing planes of a view-projection's clip volume.
+std::array<Vec4, 6> FrustumPlanes(const Mat4& viewProjection);
 // The camera's view over a screen of that size (an empty rectangle when it shows nothing).
 CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight);
 DetailView MakeDetailView(const Camera* camera, int screenHeight);
@@ -82,15 +108,19 @@ class FrameDrawer {
   // Meshes' detail is picked once a frame for `detailCamera` (null: the finest everywhere).
   void CollectGeometry(const Camera* detailCamera, int screenHeight);
   void CollectParticles();
+  // The shadow map from the light, fitted to `camera`'s view; nothing without a light.
+  void DrawShadowMap(const Camera* camera, int width, int height);
   void DrawCamera(const Camera& camera, GLuint frameBuffer, int width, int height);
   void DrawOverlay(GLuint frameBuffer, int width, int height);
 
  private:
   void Add(const Asset<Mesh>& mesh, const Material& material, size_t slot, const Mat4& model,
-           uint32_t layerBit);
+           uint32_t layerBit, Vec4 look = Vec4(0.0f), bool casts = true);
   void UseView(const CameraView& view);
   void DrawItems(const std::vector<DrawItem>& items, const CameraView& view, bool blended);
   void DrawParticles(const CameraView& view);
+  void DrawSky(const Camera& camera, const CameraView& view);
+  void StartEffectImage(const CameraView& view, GLuint frameBuffer);
   bool RunEffect(ImageEffect& effect, const CameraView& view, GLuint frameBuffer, int width,
                  int height);
   const EffectProgram* Effect(std::string_view name);
@@ -102,6 +132,7 @@ class FrameDrawer {
   GraphicsStats& stats_;
   RenderWorld& world_;
   Lighting lighting_;
+  ShadowFrame shadow_;
   DetailView detail_;
 };
 

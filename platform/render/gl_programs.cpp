@@ -5,8 +5,9 @@
 namespace ink {
 namespace {
 
-// Instanced meshes: each instance brings its model and normal matrices and its material's
-// colours, so objects differing only in colour still share a draw call.
+// Instanced meshes: each instance brings its model and normal matrices, its material's
+// colours and its look (rim light, eyes), so objects differing only in those still share a
+// draw call.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,12 +16,18 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in vec4 aEmission;
+layout(location = 12) in vec4 aLook;  // rim light, eyes, surface pattern
 uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;  // world to the shadow map's 0..1 cube
+uniform vec3 uCameraPosition;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
+out vec3 vShadow;  // where the point lies in the shadow map
+out vec3 vLocal;   // the mesh's own coordinates, for the eyes
+out vec3 vLook;    // the rim's light, eyes, surface pattern
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
@@ -28,17 +35,29 @@ void main() {
   vUv = aUv;
   vColor = aColor;
   vEmission = aEmission.rgb;
+  vec3 normal = normalize(vNormal);
+  // Per vertex: the map's lookup is affine, so interpolating it is exact. Pushed off the
+  // surface a little so that a face does not shadow itself.
+  vShadow = (uShadowMatrix * vec4(world.xyz + normal * 0.05, 1.0)).xyz;
+  vLocal = aPosition;
+  float facing = clamp(dot(normal, normalize(uCameraPosition - world.xyz)), 0.0, 1.0);
+  float rim = 1.0 - facing;
+  vLook = vec3(rim * rim * rim * aLook.x, aLook.yz);
   gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kMeshFragment = R"(
 precision highp float;
+precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
+in vec3 vShadow;
+in vec3 vLocal;
+in vec3 vLook;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;  // the way the light travels
 uniform vec3 uLightColor;      // colour times intensity
@@ -47,12 +66,61 @@ uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;        // start, end
 out vec4 fragColor;
+
+// --- shadows: the light's depth image, faded out towards its rim ---
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;  // 0: no map this frame
+float Sunlit() {
+  vec2 edge = abs(vShadow.xy - 0.5) * 2.0;
+  float fade = smoothstep(0.85, 1.0, max(max(edge.x, edge.y), vShadow.z));
+  // One tap: the sampler compares the four nearest texels and blends the results, an edge
+  // soft over a texel. Each further tap costs the software renderer about a millisecond a
+  // frame over a full screen.
+  float lit = texture(uShadowMap, vShadow);
+  return mix(1.0, lit, uShadowStrength * (1.0 - fade));
+}
+
+// --- characters: eyes on the front of a unit sphere, and a rim of light on the outline ---
+vec3 Eyes(vec3 color) {
+  vec2 p = vec2(abs(vLocal.x), vLocal.y);
+  vec2 d = (p - vec2(0.15, -0.09)) * vec2(15.0, 11.0);
+  float eye = vLook.y * step(0.0, vLocal.z) * (1.0 - smoothstep(0.64, 1.0, dot(d, d)));
+  return mix(color, vec3(0.06, 0.06, 0.09), eye);
+}
+
+// --- surfaces: kerb stones and a white line along a road tile's sides, where paint has
+// not covered it; mown stripes across a lawn; windows three units apart on a facade ---
+vec3 Pattern(vec3 color) {
+  float road = step(0.5, vLook.z) * step(vLook.z, 1.5);
+  float lawn = step(1.5, vLook.z) * step(vLook.z, 2.5);
+  float facade = step(2.5, vLook.z) * step(abs(vNormal.y), 0.5);
+  float side = min(vUv.x, 1.0 - vUv.x);
+  float kerb = 1.0 - smoothstep(0.012, 0.015, side);
+  float line = smoothstep(0.024, 0.027, side) * (1.0 - smoothstep(0.036, 0.039, side));
+  float bare = 1.0 - smoothstep(0.06, 0.12, max(color.r, max(color.g, color.b)) -
+                                                min(color.r, min(color.g, color.b)));
+  float along = fract(vUv.y * 10.0);  // stones a metre long on a ten-metre tile
+  float stone = smoothstep(0.44, 0.56, along) - smoothstep(0.94, 1.0, along);
+  vec3 c = mix(color, vec3(0.94), road * line * bare);
+  c = mix(c, mix(vec3(0.86), vec3(0.42), stone), road * kerb);
+  vec2 cell = fract(vec2(abs(vNormal.x) > abs(vNormal.z) ? vWorld.z : vWorld.x, vWorld.y) /
+                   vec2(2.5, 3.0));
+  vec2 pane = step(vec2(0.2, 0.25), cell) * step(cell, vec2(0.8, 0.8));
+  // Faded out with distance, where the rows would only shimmer.
+  float near = 1.0 - smoothstep(12.0, 30.0, length(vWorld - uCameraPosition));
+  c *= 1.0 - facade * pane.x * pane.y * near * 0.14;
+  return c * (1.0 - lawn * 0.08 * (0.5 + 0.5 * sin(vWorld.z * 1.3)));
+}
+
 void main() {
   vec4 albedo = vColor * texture(uTexture, vUv);
-  vec3 color = albedo.rgb;
+  vec3 color = Eyes(Pattern(albedo.rgb));
 #ifdef LIT
-  float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+  vec3 normal = normalize(vNormal);
+  float diffuse = max(dot(normal, -uLightDirection), 0.0);
+  diffuse *= Sunlit();
   color *= uAmbient + uLightColor * diffuse;
+  color = mix(color, vec3(1.0), vLook.x);
 #endif
   color += vEmission;
 #ifdef FOG
@@ -63,6 +131,51 @@ void main() {
   }
 #endif
   fragColor = vec4(color, albedo.a);
+}
+)";
+
+// The shadow map's casters: depth only, from the light.
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * aModel * vec4(aPosition, 1.0); }
+)";
+
+constexpr const char* kShadowFragment = R"(
+precision mediump float;
+void main() {}
+)";
+
+// The sky behind everything, drawn after the opaque geometry at the far plane so that only
+// the pixels nothing covers are shaded. Its colour follows the height of the view ray, which
+// runs linearly over the far plane and so is interpolated from the corners.
+constexpr const char* kSkyVertex = R"(
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vec2 ndc = corner * 2.0 - 1.0;
+  vec4 near = uInverseViewProjection * vec4(ndc, -1.0, 1.0);
+  vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+  vRay = far.xyz / far.w - near.xyz / near.w;
+  // Just inside the far plane: on it, rounding may clip the triangle away.
+  gl_Position = vec4(ndc, 0.99999, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+precision highp float;
+in vec3 vRay;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uHaze;  // below the horizon, where the ground has ended
+out vec4 fragColor;
+void main() {
+  float up = normalize(vRay).y;
+  vec3 sky = mix(uHorizon, uZenith, smoothstep(0.0, 0.45, up));
+  vec3 below = mix(uHorizon, uHaze, smoothstep(0.0, 0.04, -up));
+  fragColor = vec4(up >= 0.0 ? sky : below, 1.0);
 }
 )";
 
@@ -242,7 +355,32 @@ Result<MeshProgram> BuildMeshProgram(ShaderKind kind) {
   out.fogColor = glGetUniformLocation(out.id, "uFogColor");
   out.fogRange = glGetUniformLocation(out.id, "uFogRange");
   out.texture = glGetUniformLocation(out.id, "uTexture");
+  out.shadowMap = glGetUniformLocation(out.id, "uShadowMap");
+  out.shadowMatrix = glGetUniformLocation(out.id, "uShadowMatrix");
+  out.shadowStrength = glGetUniformLocation(out.id, "uShadowStrength");
   BindSampler(out.id, out.texture);
+  glUniform1i(out.shadowMap, kShadowTextureUnit);
+  return out;
+}
+
+Result<ShadowProgram> BuildShadowProgram() {
+  Result<GLuint> linked = LinkProgram("", kShadowVertex, kShadowFragment);
+  if (!linked) return Failure{linked.Error()};
+  ShadowProgram out;
+  out.id = linked.Value();
+  out.viewProjection = glGetUniformLocation(out.id, "uViewProjection");
+  return out;
+}
+
+Result<SkyProgram> BuildSkyProgram() {
+  Result<GLuint> linked = LinkProgram("", kSkyVertex, kSkyFragment);
+  if (!linked) return Failure{linked.Error()};
+  SkyProgram out;
+  out.id = linked.Value();
+  out.inverseViewProjection = glGetUniformLocation(out.id, "uInverseViewProjection");
+  out.zenith = glGetUniformLocation(out.id, "uZenith");
+  out.horizon = glGetUniformLocation(out.id, "uHorizon");
+  out.haze = glGetUniformLocation(out.id, "uHaze");
   return out;
 }
 

@@ -22,15 +22,30 @@ enum GlAttribute : GLuint {
   kAttrNormalMatrix = 7,  // three columns: 7..9
   kAttrColor = 10,
   kAttrEmission = 11,
+  kAttrLook = 12,     // rim light, eyes
   kAttrParticle = 3,  // particles: position and size
   kAttrParticleColor = 4,
   kAttrCorner = 0,  // particles and full-screen passes: the quad's corner
 };
 
+// The mesh programs read the shadow map from this unit, their texture from unit 0.
+constexpr GLint kShadowTextureUnit = 1;
+
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProjection = -1, lightDirection = -1, lightColor = -1, ambient = -1;
   GLint cameraPosition = -1, fogColor = -1, fogRange = -1, texture = -1;
+  GLint shadowMap = -1, shadowMatrix = -1, shadowStrength = -1;
+};
+
+struct ShadowProgram {
+  GLuint id = 0;
+  GLint viewProjection = -1;
+};
+
+struct SkyProgram {
+  GLuint id = 0;
+  GLint inverseViewProjection = -1, zenith = -1, horizon = -1, haze = -1;
 };
 
 struct ParticleProgram {
@@ -52,6 +67,8 @@ struct EffectProgram {
 
 // Each compiles and links its program, or says which shader failed and why.
 Result<MeshProgram> BuildMeshProgram(ShaderKind kind);
+Result<ShadowProgram> BuildShadowProgram();
+Result<SkyProgram> BuildSkyProgram();
 Result<ParticleProgram> BuildParticleProgram();
 Result<OverlayProgram> BuildOverlayProgram();
 // The effect shaders by name: "copy", "invert", "pixelate".

@@ -54,7 +54,7 @@ const GpuMesh& MeshCache::Get(const std::shared_ptr<const Mesh>& mesh, uint64_t 
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * sizeof(uint32_t)),
                mesh->indices.data(), GL_STATIC_DRAW);
-  for (GLuint a = kAttrModel; a <= kAttrEmission; ++a) {
+  for (GLuint a = kAttrModel; a <= kAttrLook; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }

@@ -17,6 +17,8 @@ namespace {
 
 constexpr uint64_t kSweepEveryFrames = 300;
 constexpr int kSpriteSize = 32;
+// Edges are smoothed over four samples a pixel where the driver has them.
+constexpr int kSamples = 4;
 
 GLuint MakeTexture(int width, int height, const uint8_t* rgba, GLint filter) {
   GLuint id = 0;
@@ -57,6 +59,12 @@ Result<void> BuildPrograms(GraphicsState& s) {
   Result<OverlayProgram> overlay = BuildOverlayProgram();
   if (!overlay) return Failure{overlay.Error()};
   s.overlayProgram = overlay.Value();
+  Result<ShadowProgram> shadow = BuildShadowProgram();
+  if (!shadow) return Failure{shadow.Error()};
+  s.shadowProgram = shadow.Value();
+  Result<SkyProgram> sky = BuildSkyProgram();
+  if (!sky) return Failure{sky.Error()};
+  s.skyProgram = sky.Value();
   return {};
 }
 
@@ -114,33 +122,12 @@ void SetUpOverlayArray(GraphicsState& s) {
 
 }  // namespace
 
-void ImageTarget::Resize(int w, int h) {
-  if (framebuffer && w == width && h == height) return;
-  Free();
-  width = w;
-  height = h;
-  color = MakeTexture(w, h, nullptr, GL_NEAREST);
-  glGenRenderbuffers(1, &depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-}
-
-void ImageTarget::Free() {
-  if (!framebuffer) return;
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteRenderbuffers(1, &depth);
-  glDeleteTextures(1, &color);
-  framebuffer = color = depth = 0;
-}
-
 GraphicsState::~GraphicsState() {
   for (MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
   glDeleteProgram(particleProgram.id);
   glDeleteProgram(overlayProgram.id);
+  glDeleteProgram(shadowProgram.id);
+  glDeleteProgram(skyProgram.id);
   for (auto& [_, p] : effectPrograms) glDeleteProgram(p.id);
   GLuint textures[] = {white, sprite};
   glDeleteTextures(2, textures);
@@ -150,6 +137,7 @@ GraphicsState::~GraphicsState() {
   glDeleteVertexArrays(3, arrays);
   frame.Free();
   effect.Free();
+  shadow.Free();
 }
 
 Result<Graphics*> Graphics::Attach(Scene& scene, RenderTarget target) {
@@ -174,6 +162,10 @@ Result<void> Graphics::Init() {
   MakeObjects(s);
   SetUpParticleArray(s);
   SetUpOverlayArray(s);
+  GLint maxSamples = 1;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  s.samples = std::clamp(int(maxSamples), 1, kSamples);
+  s.shadow.Make(kShadowMapTexels);
 
   // Left-handed world: faces wound outwards turn clockwise on screen.
   glFrontFace(GL_CW);
@@ -199,7 +191,7 @@ void Graphics::Render() {
   }
   GLuint frameBuffer = 0;
   if (target_ == RenderTarget::Offscreen) {
-    s.frame.Resize(width, height);
+    s.frame.Resize(width, height, s.samples);
     frameBuffer = s.frame.framebuffer;
   }
 
@@ -220,6 +212,7 @@ void Graphics::Render() {
   if (!detailCamera && !s.cameras.empty()) detailCamera = s.cameras.front();
   drawer.CollectGeometry(detailCamera, height);
   drawer.CollectParticles();
+  drawer.DrawShadowMap(detailCamera, width, height);
 
   if (s.cameras.empty()) {
     // Nothing looks at the world: the frame is black rather than last frame's leftovers.
@@ -235,6 +228,7 @@ void Graphics::Render() {
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     hooks_[i].second(FrameTarget{frameBuffer, width, height});
   }
+  if (target_ == RenderTarget::Offscreen) s.frame.Resolve();
 }
 
 int Graphics::AddFrameHook(FrameHook hook) {
@@ -253,7 +247,7 @@ void Graphics::WaitForGpu() const {
 void Graphics::ReadPixels(std::vector<uint8_t>& rgba) const {
   rgba.resize(size_t(frameWidth_) * size_t(frameHeight_) * 4);
   if (rgba.empty()) return;
-  GLuint source = target_ == RenderTarget::Offscreen ? state_->frame.framebuffer : 0;
+  GLuint source = target_ == RenderTarget::Offscreen ? state_->frame.resolved : 0;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

@@ -31,6 +31,11 @@ struct GraphicsStats {
   int particles = 0;
   int overlayQuads = 0;
   uint64_t texelsUploaded = 0;  // texture texels sent to the GPU this frame
+  // The passes before the cameras' geometry, not in drawCalls (nor in CountFrameCost): the
+  // shadow map's calls and triangles, and the skies drawn.
+  int shadowCalls = 0;
+  int64_t shadowTriangles = 0;
+  int skyCalls = 0;
 };
 
 // What a frame hook draws into: the frame's framebuffer (0: the window's), bound when the

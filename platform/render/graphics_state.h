@@ -25,8 +25,9 @@ struct Instance {
   glm::mat3 normalMatrix;
   Rgba color;
   Rgba emission;
+  Vec4 look{0.0f};  // rim light and eyes (body parts), surface pattern, unused
 };
-static_assert(sizeof(Instance) == (16 + 9 + 4 + 4) * sizeof(float));
+static_assert(sizeof(Instance) == (16 + 9 + 4 + 4 + 4) * sizeof(float));
 
 struct DrawItem {
   // Batching key, in sort order: material slot, shader, texture, mesh. The slot comes first
@@ -37,7 +38,8 @@ struct DrawItem {
   const GpuMesh* mesh = nullptr;
   uint32_t layerBit = 1;  // its node's layer, for the cameras' culling masks
   bool blended = false;
-  Vec3 centre{0.0f};  // world space, for culling and back-to-front order
+  bool caster = false;  // drawn into the shadow map: opaque, first slot, not flat
+  Vec3 centre{0.0f};    // world space, for culling and back-to-front order
   float radius = 0.0f;
   Instance instance;
 };
@@ -59,12 +61,26 @@ struct OverlayVertex {
   float textured;  // 0 for a plain quad, which then fits in any texture's run
 };
 
-// A framebuffer the renderer owns: colour as a texture (a post effect samples it) and depth.
+// A framebuffer the renderer owns. With more than one sample it draws into multisampled
+// buffers and `Resolve` averages them into the colour texture, which a post effect samples
+// and the frame is read back from; with one, it draws straight into the texture.
 struct ImageTarget {
-  GLuint framebuffer = 0, color = 0, depth = 0;
-  int width = 0, height = 0;
+  GLuint framebuffer = 0, colorBuffer = 0, depth = 0;  // what is drawn into
+  GLuint resolved = 0, color = 0;                      // the single-sample image
+  int width = 0, height = 0, samples = 1;
 
-  void Resize(int w, int h);  // keeps the target when the size is unchanged
+  void Resize(int w, int h, int sampleCount);  // keeps the target when nothing changed
+  void Resolve(int x, int y, int w, int h) const;
+  void Resolve() const { Resolve(0, 0, width, height); }
+  void Free();
+};
+
+// The depth image the scenery's shadows are read from, drawn from the light.
+struct ShadowTarget {
+  GLuint framebuffer = 0, depth = 0;
+  int size = 0;
+
+  void Make(int texels);
   void Free();
 };
 
@@ -101,11 +117,16 @@ struct GraphicsState {
   GLuint quadCorners = 0, particleVao = 0, overlayVao = 0, effectVao = 0;
   ImageTarget frame;   // RenderTarget::Offscreen only
   ImageTarget effect;  // the image of a camera with a post effect
+  int samples = 1;     // of the frame and the effect image
+  ShadowTarget shadow;
+  ShadowProgram shadowProgram;
+  SkyProgram skyProgram;
   uint64_t frameNumber = 0;
 
   std::vector<Camera*> cameras;
   std::vector<DrawItem> opaque, blended;
   std::vector<uint32_t> visible;  // indices into a draw list, for the current camera
+  std::vector<uint32_t> casters;  // indices into the opaque list, for the shadow map
   std::vector<float> depths;      // parallel to the blended list
   std::vector<Instance> instances;
   std::vector<ParticleVertex> particles;

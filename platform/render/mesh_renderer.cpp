@@ -54,6 +54,8 @@ void MaterialSlots::MaterialFields(FieldVisitor& v) {
 void MeshRenderer::Fields(FieldVisitor& v) {
   v("mesh", mesh);
   MaterialFields(v);
+  v("castShadows", castShadows);
+  v("pattern", pattern);
 }
 
 void MeshRenderer::OnEnable() {
@@ -71,11 +73,13 @@ void BodyPart::Fields(FieldVisitor& v) {
   v("rotation", rotation);
   v("scale", scale);
   v("material", material, FieldRange{0, 63});
+  v("eyes", eyes);
 }
 
 void BodyPartRenderer::Fields(FieldVisitor& v) {
   MaterialFields(v);
   v("parts", parts);
+  v("rimLight", rimLight, FieldRange{0, 1});
 }
 
 void BodyPartRenderer::OnEnable() {

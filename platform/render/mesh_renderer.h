@@ -38,10 +38,23 @@ class MaterialSlots : public Component {
   std::vector<std::shared_ptr<Material>> instances_;  // parallel to materials; null = shared
 };
 
+// A pattern the mesh programs draw over a surface's colour: kerbs and a line along the sides
+// of a road tile (its texture's u edges), mown stripes across a lawn, or rows of windows on
+// the walls of a block of buildings (laid out in world units).
+enum class SurfacePattern : int32_t { None = 0, Road = 1, Lawn = 2, Facade = 3 };
+
+template <>
+struct EnumNames<SurfacePattern> {
+  static constexpr std::string_view names[] = {"None", "Road", "Lawn", "Facade"};
+};
+
 class MeshRenderer : public MaterialSlots {
   INK_COMPONENT(MeshRenderer)
  public:
   Asset<Mesh> mesh;
+  // Off for backdrop scenery, whose shadow would only darken the ground along the route.
+  bool castShadows = true;
+  SurfacePattern pattern = SurfacePattern::None;
 
   void Fields(FieldVisitor& v) override;
 
@@ -58,6 +71,7 @@ struct BodyPart {
   Quat rotation = kQuatIdentity;
   Vec3 scale{1.0f};
   int32_t material = 0;  // slot index
+  bool eyes = false;     // a face drawn on the part's +z side (a head sphere's front)
 
   void Fields(FieldVisitor& v);
 };
@@ -68,6 +82,9 @@ class BodyPartRenderer : public MaterialSlots {
   INK_COMPONENT(BodyPartRenderer)
  public:
   std::vector<BodyPart> parts;
+  // How strongly the outline of the body catches a white light from behind the viewer's
+  // eye, 0..1: it keeps a character visible in front of paint of its own colour.
+  float rimLight = 0.0f;
 
   void Fields(FieldVisitor& v) override;
 

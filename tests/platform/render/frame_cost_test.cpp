@@ -1,6 +1,6 @@
 // The frame's cost counted without GL agrees with what the renderer draws: batched opaque
 // meshes, detail picked by size on screen, blended runs back to front, culled objects, a
-// second camera, a post effect and the overlay's texture runs.
+// second camera, a post effect, the overlay's texture runs, the shadow map and the sky.
 #include "platform/render/frame_cost.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,9 @@ void ExpectCountedAsDrawn(Graphics& graphics, Scene& scene, const char* what) {
   FrameCost cost = CountFrameCost(scene);
   EXPECT_EQ(cost.drawCalls, graphics.Stats().drawCalls) << what;
   EXPECT_EQ(cost.triangles, graphics.Stats().triangles) << what;
+  EXPECT_EQ(cost.shadowCalls, graphics.Stats().shadowCalls) << what;
+  EXPECT_EQ(cost.shadowTriangles, graphics.Stats().shadowTriangles) << what;
+  EXPECT_EQ(cost.skyCalls, graphics.Stats().skyCalls) << what;
 }
 
 TEST_F(RenderTest, TheCountedCostOfAFrameIsWhatTheRendererDraws) {
@@ -48,6 +51,13 @@ TEST_F(RenderTest, TheCountedCostOfAFrameIsWhatTheRendererDraws) {
   overlay.Add({.min = {16, 0}, .max = {24, 8}, .texture = &glyph});
   overlay.Add({.min = {24, 0}, .max = {32, 8}, .texture = &other});
   ExpectCountedAsDrawn(graphics(), scene(), "two cameras, an effect and the overlay");
+
+  // The sun's shadow map holds the opaque meshes, one call a mesh; the sky is its own pass.
+  AddLight(glm::normalize(Vec3(0.3f, -1, 0.5f)));
+  top.clear = CameraClear::Sky;
+  ExpectCountedAsDrawn(graphics(), scene(), "a shadow map and a sky");
+  EXPECT_EQ(graphics().Stats().shadowCalls, 3) << "boxes, and spheres at two levels of detail";
+  EXPECT_EQ(graphics().Stats().skyCalls, 1);
 }
 
 }  // namespace
