@@ -22,12 +22,16 @@ using test::RunGame;
 using test::TempDir;
 using test::WriteText;
 
-// The ordered levels as shipped; the solo level comes once the squad's basics are taught.
-const char* const kOrdered[] = {"levels/level01", "levels/level02", "levels/level03",
-                                "levels/level04", "levels/solo01",  "levels/level05",
-                                "levels/level06", "levels/level07", "levels/level08"};
+// The ordered levels as shipped; the solo levels come once the squad's basics are taught.
+const char* const kOrdered[] = {
+    "levels/level01", "levels/level02", "levels/level03", "levels/level04", "levels/solo01",
+    "levels/level05", "levels/level06", "levels/level07", "levels/level08", "levels/level09",
+    "levels/level10", "levels/level11", "levels/level12", "levels/level13", "levels/level14",
+    "levels/solo03",  "levels/level15", "levels/level16", "levels/level17", "levels/level18",
+    "levels/level19", "levels/level20", "levels/level21", "levels/level22", "levels/solo04",
+    "levels/level23", "levels/level24", "levels/level25", "levels/level26", "levels/level27"};
 constexpr int kOrderedLevels = int(std::size(kOrdered));
-constexpr int kRandomLevels = 4;
+constexpr int kRandomLevels = 12;
 
 std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace,
                                    const std::string& name) {
@@ -54,28 +58,52 @@ struct GameSession {
   }
 };
 
-TEST(WholeGame, TheBotWinsEveryShippedLevelInOrder) {
-  GameSession run("--autoplay");
+// The bot plays the whole game in parts that ctest runs side by side: a stretch of the
+// ordered levels each, and the random phase, played until each random level has been won.
+struct Stretch {
+  int from;
+  int count;  // 0: the random phase, to its end
+};
+
+void PrintTo(const Stretch& part, std::ostream* os) {
+  *os << "from level " << part.from + 1 << ", " << part.count << " level(s) (0: the random phase)";
+}
+
+class BotWins : public ::testing::TestWithParam<Stretch> {};
+
+TEST_P(BotWins, EveryShippedLevelInOrder) {
+  const Stretch part = GetParam();
+  const bool random = part.count == 0;
+  GameSession run(
+      random ? "--autoplay" : "--autoplay --autoplay-levels " + std::to_string(part.count),
+      part.from);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
 
   std::vector<nlohmann::json> outcomes = Events(run.trace, "outcome");
   std::vector<nlohmann::json> loads = Events(run.trace, "level_loaded");
-  ASSERT_GE(outcomes.size(), size_t(kOrderedLevels + kRandomLevels));
+  ASSERT_GE(outcomes.size(), size_t(random ? kRandomLevels : part.count));
   std::set<std::string> randomTemplates;
   for (size_t i = 0; i < outcomes.size(); ++i) {
+    const int number = part.from + int(i);
     EXPECT_EQ(outcomes[i]["outcome"], "Win") << outcomes[i];
-    EXPECT_EQ(outcomes[i]["level"], int(i)) << "one attempt a level, in order";
+    EXPECT_EQ(outcomes[i]["level"], number) << "one attempt a level, in order";
     std::string played = loads[i]["template"];
     // Only the solo levels are played by the single runner.
     EXPECT_EQ(loads[i]["mode"], played.starts_with("levels/solo") ? "solo" : "squad") << played;
-    if (i < size_t(kOrderedLevels)) {
-      EXPECT_EQ(played, kOrdered[i]);
+    if (number < kOrderedLevels) {
+      EXPECT_EQ(played, kOrdered[number]);
     } else {
       randomTemplates.insert(played);
-      EXPECT_NE(played, loads[i - 1]["template"]) << "two random levels in a row differ";
+      if (i > 0) {
+        EXPECT_NE(played, loads[i - 1]["template"]) << "two random levels in a row differ";
+      }
     }
   }
-  EXPECT_EQ(randomTemplates.size(), size_t(kRandomLevels)) << "every random level got played";
+  if (random) {
+    EXPECT_EQ(randomTemplates.size(), size_t(kRandomLevels)) << "every random level got played";
+  } else {
+    EXPECT_EQ(outcomes.size(), size_t(part.count));
+  }
 
   // Each level's start and completion reached the analytics log; the stored number moved on.
   std::map<std::string, std::vector<std::string>> statuses;
@@ -83,18 +111,21 @@ TEST(WholeGame, TheBotWinsEveryShippedLevelInOrder) {
     statuses[line["progression"]].push_back(line["status"]);
   }
   for (size_t i = 0; i < outcomes.size(); ++i) {
-    EXPECT_EQ(statuses[std::to_string(i)], (std::vector<std::string>{"start", "complete"})) << i;
+    EXPECT_EQ(statuses[std::to_string(part.from + int(i))],
+              (std::vector<std::string>{"start", "complete"}))
+        << i;
   }
   nlohmann::json prefs = nlohmann::json::parse(ReadText(run.dir / "prefs.json"));
-  EXPECT_EQ(prefs["lvl"], int(outcomes.size()));
+  EXPECT_EQ(prefs["lvl"], part.from + int(outcomes.size()));
 
   // The game said what happened along the way, and the run ends on a summary per level.
-  EXPECT_GE(Events(run.trace, "wall_painted").size(), size_t(kOrderedLevels));
+  EXPECT_GE(Events(run.trace, "wall_painted").size(), outcomes.size());
   EXPECT_FALSE(Events(run.trace, "enemy_killed").empty());
   EXPECT_FALSE(Events(run.trace, "unit_recruited").empty());
   EXPECT_EQ(Events(run.trace, "panel").size(), outcomes.size());
-  EXPECT_NE(run.result.out.find("level 1 levels/level01: Win after"), std::string::npos)
-      << run.result.out;
+  std::string first = "level " + std::to_string(part.from + 1) + " " +
+                      loads[0]["template"].get<std::string>() + ": Win after";
+  EXPECT_NE(run.result.out.find(first), std::string::npos) << run.result.out;
   // The level the last NEXT loads is never played, so it has no line.
   EXPECT_EQ(run.result.out.find("unfinished"), std::string::npos) << run.result.out;
   for (const nlohmann::json& line : Events(run.trace, "log")) {
@@ -102,6 +133,14 @@ TEST(WholeGame, TheBotWinsEveryShippedLevelInOrder) {
     EXPECT_NE(line["level"], "warning") << line;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WholeGame, BotWins,
+                         ::testing::Values(Stretch{0, 10}, Stretch{10, 10}, Stretch{20, 10},
+                                           Stretch{kOrderedLevels, 0}),
+                         [](const ::testing::TestParamInfo<Stretch>& info) {
+                           if (info.param.count == 0) return std::string("RandomPhase");
+                           return "From" + std::to_string(info.param.from + 1);
+                         });
 
 TEST(WholeGame, AFingerThatOnlyTapsIsDetectedAtTheFirstWall) {
   TempDir scratch;
