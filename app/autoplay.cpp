@@ -17,6 +17,8 @@ constexpr float kOnTarget = 3.0f;     // pixels of crosshair error that count as
 constexpr float kEdge = 40.0f;        // the finger lifts and comes back this far from an edge
 constexpr float kSample = 0.5f;       // metres between ground checks along the route
 constexpr float kBodyHeight = 1.0f;   // aim at a character's chest, not its feet
+// The bot's stream is its own, so a skill's draws never move the game's.
+constexpr uint64_t kBotStream = 0x9e3779b97f4a7c15ull;
 
 Vec3 Flat(Vec3 v) {
   return {v.x, 0.0f, v.z};
@@ -34,7 +36,8 @@ T* FindInScene(Scene& scene) {
 
 }  // namespace
 
-Autoplay::Autoplay(Scene& scene, Options options) : scene_(scene), options_(options) {}
+Autoplay::Autoplay(Scene& scene, Options options)
+    : scene_(scene), options_(options), random_(options.seed ^ kBotStream) {}
 
 LevelManager* Autoplay::Manager() {
   if (LevelManager* m = scene_.Get(manager_)) return m;
@@ -44,6 +47,9 @@ LevelManager* Autoplay::Manager() {
 }
 
 void Autoplay::Poll(double now, std::vector<PointerEvent>& out) {
+  pollGap_ = now - lastPoll_;
+  lastPoll_ = now;
+  aimingAt_.reset();
   LevelManager* m = Manager();
   if (!m || finished_) {
     Release(out);
@@ -55,6 +61,12 @@ void Autoplay::Poll(double now, std::vector<PointerEvent>& out) {
     pending_.clear();
   }
   if (m->gameOver) {
+    attention_.reset();
+    if (options_.oneAttempt) {
+      finished_ = true;
+      Release(out);
+      return;
+    }
     OnOutcome(now, out);
     return;
   }
@@ -152,6 +164,7 @@ void Autoplay::Aim(double now, std::vector<PointerEvent>& out) {
   Screen& screen = Screen::Of(scene_);
   const Vec2 centre{float(screen.width) * 0.5f, float(screen.height) * 0.45f};
   if (!held_) {
+    if (now < pressAt_) return;  // the finger is on its way back
     Press(centre, out);
     return;
   }
@@ -161,8 +174,17 @@ void Autoplay::Aim(double now, std::vector<PointerEvent>& out) {
   RectNode* crosshair = pad ? scene_.Get(pad->handle2) : nullptr;
   if (!crosshair || crosshair->SizeDelta().x <= 0.0f) return;
 
-  std::optional<Target> target = ChooseTarget(now);
-  std::optional<Vec2> wanted = target ? CrosshairFor(*target) : std::nullopt;
+  const bool human = options_.skill.Human();
+  std::optional<Target> target = human ? AttendTarget(now) : ChooseTarget(now);
+  aimingAt_ = target ? std::optional<Vec3>(target->point) : std::nullopt;
+  std::optional<Vec2> wanted;
+  if (target && human) {
+    Target aimed = *target;
+    aimed.point = AimedPoint(*target, now);
+    wanted = CrosshairFor(aimed);
+  } else if (target) {
+    wanted = CrosshairFor(*target);
+  }
   if (!wanted) return;
   UiRect rect = crosshair->ScreenRect();
   Vec2 error = *wanted - rect.Center();
@@ -187,11 +209,13 @@ void Autoplay::Aim(double now, std::vector<PointerEvent>& out) {
   if (gain <= 0.0f || glm::length(wantedStep) < 0.25f) return;
   float drag = std::min(glm::length(wantedStep) / gain, pad->maxMagnitude) + 1.0f;
   Vec2 step = glm::normalize(wantedStep) * drag;
+  if (human) step = LimitDrag(step);
   Vec2 next = finger_ + step;
   if (next.x < kEdge || next.y < kEdge || next.x > float(screen.width) - kEdge ||
       next.y > float(screen.height) - kEdge) {
     // Out of room: lift the finger and put it down again in the middle (a press moves nothing).
     Release(out);
+    pressAt_ = now + options_.skill.liftPause;
     return;
   }
   finger_ = next;
@@ -226,7 +250,8 @@ std::optional<Autoplay::Target> Autoplay::EnemyTarget() {
     }
   }
   if (!best) return std::nullopt;
-  Target t{.point = best->node().Position() + Vec3(0.0f, kBodyHeight, 0.0f)};
+  Target t{.point = best->node().Position() + Vec3(0.0f, kBodyHeight, 0.0f),
+           .node = best->node().Ref()};
   if (const NavAgent* agent = scene_.Get(best->agent)) t.velocity = agent->Velocity();
   return t;
 }
@@ -247,7 +272,7 @@ std::optional<Autoplay::Target> Autoplay::BystanderTarget(float ahead) {
     if (!u || u->curState != UnitState::Uncolor) continue;
     Vec3 p = u->node().Position();
     if (p.z < z - 3.0f || p.z > z + ahead) continue;
-    return Target{.point = p + Vec3(0.0f, kBodyHeight, 0.0f)};
+    return Target{.point = p + Vec3(0.0f, kBodyHeight, 0.0f), .node = u->node().Ref()};
   }
   return std::nullopt;
 }
@@ -263,7 +288,7 @@ std::optional<Autoplay::Target> Autoplay::WallTarget(float ahead) {
     if (!mesh || w->colored) continue;
     Vec3 p = mesh->node().Position();
     if (p.z < z - 0.5f || p.z > z + ahead) continue;
-    return Target{.point = p};
+    return Target{.point = p, .node = w->node().Ref()};
   }
   return std::nullopt;
 }

@@ -1,16 +1,19 @@
-// The autoplay bot: a player made of code, for headless runs and demos. It reads the scene the
-// way a player reads the screen (where the squad or the solo runner runs, which wall is unpainted,
-// where the ground is bare, who is running for the finish) and answers only through the pointer: a
-// tap to start, drags on the aim pad to move the crosshair, the finger held down to fire, and taps
-// on the outcome panels' buttons. It never changes the game's state itself.
+// The autoplay bot: a player made of code, for headless runs, demos and playtests. It reads the
+// scene the way a player reads the screen (where the squad or the solo runner runs, which wall is
+// unpainted, where the ground is bare, who is running for the finish) and answers only through the
+// pointer: a tap to start, drags on the aim pad to move the crosshair, the finger held down to
+// fire, and taps on the outcome panels' buttons. It never changes the game's state itself. Below
+// the expert skill it plays with a person's limits (bot_skill.h; autoplay_skill.cpp).
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "app/bot_skill.h"
 #include "game/flow/level_manager.h"
 #include "platform/input/pointer_event.h"
 #include "platform/scene/scene.h"
+#include "platform/services/random.h"
 
 namespace ink {
 
@@ -22,6 +25,10 @@ class Autoplay final : public PointerSource {
     // Wins after which it stops (soak runs chain hundreds of levels); 0: once it has won
     // every shipped level template.
     int levels = 0;
+    // On: the run is one attempt at the level loaded first; the bot stops at its outcome.
+    bool oneAttempt = false;
+    BotSkill skill = kExpert;
+    uint64_t seed = 1;  // of the bot's own random stream (a skill's aim error), not the game's
   };
 
   Autoplay(Scene& scene, Options options);
@@ -32,12 +39,23 @@ class Autoplay final : public PointerSource {
   // True once every shipped level template has been won, or Options::levels wins were had
   // (or a level beat the bot maxAttempts times); the runner then ends the run.
   bool Finished() const { return finished_; }
+  // The point the bot means its balls to land on this frame (its target, before any aim
+  // error); none while it has no target or is still reacting to one.
+  std::optional<Vec3> AimingAt() const { return aimingAt_; }
 
  private:
   struct Target {
     Vec3 point{0.0f};
     Vec3 velocity{0.0f};  // of a moving target, to lead it
     bool ground = false;  // a patch of ground: marked as handled once shot at
+    NodeRef node;         // the enemy, wall or bystander aimed at; none for ground
+  };
+  // What a person's eye is on: one target at a time, noticed after a reaction, aimed at with
+  // an error that shrinks while it stays there.
+  struct Attention {
+    Target target;
+    double settledAt = 0.0;  // the reaction ends and the hand starts to move
+    Vec2 error{0.0f};        // normal draws: the aim error in units of its spread
   };
   // What the ground check needs of whoever runs the route.
   struct RunView {
@@ -71,6 +89,16 @@ class Autoplay final : public PointerSource {
   // Where the crosshair has to sit for a ball to land on `target`; null when out of reach.
   std::optional<Vec2> CrosshairFor(const Target& target);
   bool Painted(Vec3 p, double now) const;
+  // A skill below the expert's: the target attention is on, with its aim error added, or none
+  // while the bot is still reacting to it.
+  std::optional<Target> AttendTarget(double now);
+  // The target still worth aiming at as it stands now; none once it is done or out of reach.
+  std::optional<Target> StillTarget(const Target& was, double now);
+  void Notice(const Target& target, double now);
+  // The point to aim at instead of the target, off by the attention's error.
+  Vec3 AimedPoint(const Target& target, double now);
+  // The drag step as far as a person's hand moves it since the last poll.
+  Vec2 LimitDrag(Vec2 step) const;
 
   Scene& scene_;
   Options options_;
@@ -89,6 +117,12 @@ class Autoplay final : public PointerSource {
   double onTargetSince_ = -1.0;    // when the crosshair last came to rest on the target
   std::vector<Pending> pending_;   // ground shot at, its paint still in the air
   std::optional<float> ballMass_;  // read once from a ball of the pool
+  Random random_;
+  std::optional<Attention> attention_;
+  double lastPoll_ = 0.0;
+  double pollGap_ = 0.0;  // seconds since the poll before this one
+  double pressAt_ = 0.0;  // the finger, lifted, comes down again no sooner than this
+  std::optional<Vec3> aimingAt_;
 };
 
 }  // namespace ink

@@ -40,6 +40,8 @@ long LastFrame(const Options& options) {
   }
   if (options.frames) return *options.frames;
   if (!options.autoplay) return kDefaultHeadlessFrames;
+  // One attempt at one level: a bot that never reaches its outcome stops there.
+  if (!options.level.empty()) return long(kAutoplayMaxSecondsALevel / options.frameTime);
   double cap = std::max(kAutoplayMaxSeconds, kAutoplayMaxSecondsALevel * options.autoplayLevels);
   return long(cap / options.frameTime);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/bot_skill.h"
 #include "app/command_line.h"
 
 namespace ink {
@@ -150,6 +151,16 @@ void AddGameInputs(CLI::App& app, Options& o) {
                "the bot plays every shipped level through the pointer;\nheadless, the run ends "
                "once it has won them all");
   app.add_flag("--bot-ignores-enemies", o.botIgnoresEnemies, "the bot does not shoot at enemies");
+  AddValue(app, "--skill", "SKILL",
+           "how well the bot plays: novice, casual or expert (default);\nseeded by --seed",
+           [&o](const std::string& v) {
+             if (!SkillNamed(v)) Refuse("--skill expects novice, casual or expert" + Got(v));
+             o.botSkill = v;
+           });
+  AddText(app, "--level", "NAME",
+          "play only the level template NAME (as \"level05\"); the bot\nmakes one attempt and "
+          "the run ends at its outcome",
+          o.level);
   AddText(app, "--trace", "FILE", "write one JSON line per event (log, analytics, pref, game)",
           o.traceFile);
 }
@@ -241,6 +252,11 @@ Result<void> CheckTogether(const Options& o) {
   if (o.botIgnoresEnemies && !o.autoplay) return Failure{"--bot-ignores-enemies needs --autoplay"};
   if (Result<void> replay = CheckReplay(o); !replay) return replay;
   if (o.autoplayLevels > 0 && !o.autoplay) return Failure{"--autoplay-levels needs --autoplay"};
+  if (o.botSkill != "expert" && !o.autoplay) return Failure{"--skill needs --autoplay"};
+  // A replay holds the level's number in its preferences but not the list --level narrows.
+  if (!o.level.empty() && (!o.recordFile.empty() || !o.replayFile.empty())) {
+    return Failure{"--level cannot be recorded or replayed; play the level without it"};
+  }
   if (o.randomPointer && (o.autoplay || !o.scriptFile.empty())) {
     return Failure{"--random-pointer wants the pointer, as --autoplay and --script do; give one"};
   }

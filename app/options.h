@@ -47,6 +47,12 @@ struct Options {
   bool botIgnoresEnemies = false;  // the bot leaves the enemies alone (a way to lose)
   int autoplayLevels = 0;          // wins the bot plays for; 0: each shipped level once
   bool randomPointer = false;      // a seeded random finger plays (soak runs)
+
+  // How well the bot plays: novice, casual or expert (bot_skill.h).
+  std::string botSkill = "expert";
+  // Play this level template alone ("level05"); the bot makes one attempt at it.
+  std::string level;
+
   std::vector<SceneDumpRequest> dumps;
   std::vector<ScreenshotRequest> screenshots;
   bool overlay = false;    // the developer overlay shown from the start (in a window or screenshot)

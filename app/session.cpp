@@ -64,6 +64,27 @@ Result<void> CheckOutputs(const Options& options) {
   return {};
 }
 
+// The level manager, not yet started, plays `name` first: an ordered level under its own
+// number (as the level picker starts it), a random-phase one as the only random template.
+Result<void> PlayOnly(LevelManager* manager, const std::string& name, Scene& scene) {
+  if (!manager) return Failure{"the scene has no level manager to play --level " + name};
+  const std::string wanted = name.starts_with("levels/") ? name : "levels/" + name;
+  for (size_t i = 0; i < manager->levels.size(); ++i) {
+    if (manager->levels[i] && manager->levels[i]->Name() == wanted) {
+      scene.prefs().SetInt(LevelManager::kLevelKey, int32_t(i));
+      return {};
+    }
+  }
+  for (const Asset<Template>& t : manager->randLevels) {
+    if (t && t->Name() == wanted) {
+      manager->randLevels = {t};
+      scene.prefs().SetInt(LevelManager::kLevelKey, int32_t(manager->levels.size()));
+      return {};
+    }
+  }
+  return Failure{"--level " + name + ": no such level in the scene's lists"};
+}
+
 }  // namespace
 
 std::string ResolveContentDir(const Options& options) {
@@ -162,6 +183,13 @@ std::unique_ptr<Session> Session::Start(const Options& options, ReplayStart* rep
                  content.Root().c_str());
     return nullptr;
   }
+  if (!options.level.empty()) {
+    LevelManager* manager = root ? root->GetComponentInChildren<LevelManager>() : nullptr;
+    if (Result<void> chosen = PlayOnly(manager, options.level, scene); !chosen) {
+      std::fprintf(stderr, "inkcover: cannot start: %s\n", chosen.Error().c_str());
+      return nullptr;
+    }
+  }
   scene.log().Info("app", "scene loaded from " + content.Root() + ": " +
                               std::to_string(scene.NodeCount()) + " nodes");
   if (!session->StartRecording()) return nullptr;
@@ -216,7 +244,10 @@ bool Session::SetPointerSource() {
   if (options_.autoplay) {
     auto bot = std::make_unique<Autoplay>(
         scene_, Autoplay::Options{.shootEnemies = !options_.botIgnoresEnemies,
-                                  .levels = options_.autoplayLevels});
+                                  .levels = options_.autoplayLevels,
+                                  .oneAttempt = !options_.level.empty(),
+                                  .skill = SkillNamed(options_.botSkill).value_or(kExpert),
+                                  .seed = options_.seed});
     bot_ = bot.get();
     Input::Of(scene_).SetSource(std::move(bot));
   }

@@ -386,12 +386,24 @@ void LevelManager::onLevelComplete(WinType wintype) {
   if (CannonController* cannon = s.Get(cannonController)) cannon->isListening = false;
   if (PlayerSquad* squad = s.Get(player)) squad->isListening = false;
   if (RunningPlayer* runner = SoloRunner()) runner->isListening = false;
-  s.events().Emit("outcome", {{"outcome", std::string(NameOf(wintype))},
-                              {"level", int64_t(currentLevelCount)}});
+  if (wintype == WinType::Win) {
+    s.events().Emit("outcome", {{"outcome", std::string(NameOf(wintype))},
+                                {"level", int64_t(currentLevelCount)}});
+  } else {
+    // How it was lost, for playtests: seen at a wall, on bare ground, or an enemy got through.
+    const char* cause = wintype == WinType::LoseCutScene ? "detected"
+                        : enemyFinished_                 ? "enemy"
+                                                         : "ground";
+    s.events().Emit("outcome", {{"outcome", std::string(NameOf(wintype))},
+                                {"level", int64_t(currentLevelCount)},
+                                {"cause", std::string(cause)}});
+  }
+  enemyFinished_ = false;
   if (UiManager* ui = s.Get(uiManager)) ui->ShowComplete(wintype);
 }
 
 void LevelManager::OnEnemyFinish() {
+  enemyFinished_ = !gameOver;
   onLevelComplete(WinType::Lose);
 }
 

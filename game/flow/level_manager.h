@@ -116,6 +116,7 @@ class LevelManager : public Component {
   Asset<Template> curTemplate_;
   long loadedFrame_ = -1;              // the frame the current level was loaded or restarted in
   std::vector<NodeRef> ballSnapshot_;  // reused every frame by ListenEnemies
+  bool enemyFinished_ = false;         // the outcome on its way is an enemy's at the finish
 };
 
 }  // namespace ink

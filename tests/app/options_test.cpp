@@ -50,6 +50,11 @@ TEST(Options, DefaultsAndEveryOption) {
   ASSERT_TRUE(soak) << soak.Error();
   EXPECT_EQ(soak.Value().autoplayLevels, 50);
   EXPECT_TRUE(ParseOptions({"--random-pointer"}).Value().randomPointer);
+  Result<Options> skilled = ParseOptions({"--autoplay", "--skill", "novice", "--level", "solo01"});
+  ASSERT_TRUE(skilled) << skilled.Error();
+  EXPECT_EQ(skilled.Value().botSkill, "novice");
+  EXPECT_EQ(skilled.Value().level, "solo01");
+  EXPECT_EQ(none.botSkill, "expert");
 
   Result<Options> replays = ParseOptions(
       {"--record", "r.replay", "--hash-every", "1", "--snapshot-every", "0", "--autoplay"});
@@ -114,6 +119,9 @@ TEST(Options, RefusesBadValuesWithAReason) {
       {{"--autoplay-levels", "3"}, "--autoplay-levels needs --autoplay"},
       {{"--autoplay", "--autoplay-levels", "0"}, "--autoplay-levels expects a whole number"},
       {{"--autoplay", "--autoplay-levels", "many"}, "--autoplay-levels expects a whole number"},
+      {{"--autoplay", "--skill", "pro"}, "--skill expects novice, casual or expert, got \"pro\""},
+      {{"--skill", "casual"}, "--skill needs --autoplay"},
+      {{"--level", "level01", "--record", "r.replay"}, "--level cannot be recorded or replayed"},
   };
   for (const Case& c : cases) {
     Result<Options> parsed = ParseOptions(c.args);
