@@ -251,7 +251,8 @@ std::optional<Autoplay::Target> Autoplay::EnemyTarget() {
   }
   if (!best) return std::nullopt;
   Target t{.point = best->node().Position() + Vec3(0.0f, kBodyHeight, 0.0f),
-           .node = best->node().Ref()};
+           .node = best->node().Ref(),
+           .enemy = true};
   if (const NavAgent* agent = scene_.Get(best->agent)) t.velocity = agent->Velocity();
   return t;
 }

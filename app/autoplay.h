@@ -49,6 +49,7 @@ class Autoplay final : public PointerSource {
     Vec3 velocity{0.0f};  // of a moving target, to lead it
     bool ground = false;  // a patch of ground: marked as handled once shot at
     NodeRef node;         // the enemy, wall or bystander aimed at; none for ground
+    bool enemy = false;
   };
   // What a person's eye is on: one target at a time, noticed after a reaction, aimed at with
   // an error that shrinks while it stays there.

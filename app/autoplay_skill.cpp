@@ -1,7 +1,7 @@
 // The bot below the expert's skill: what a person's eye and hand add to the expert's choice of
-// target and aim. Attention rests on one target until it is done; a new one is noticed only
-// after the skill's reaction; the aim is off by an error that halves each second on the
-// target; the finger drags no faster than a hand.
+// target and aim. Attention rests on one target until it is done, or until an enemy draws it
+// away; a new one is noticed only after the skill's reaction; the aim is off by an error that
+// halves each second on the target; the finger drags no faster than a hand.
 #include <cmath>
 #include <numbers>
 
@@ -20,7 +20,12 @@ constexpr float kWideScreen = 540.0f;  // pixels across at which a drag speed is
 
 std::optional<Autoplay::Target> Autoplay::AttendTarget(double now) {
   std::optional<Target> kept = attention_ ? StillTarget(attention_->target, now) : std::nullopt;
-  if (kept) {
+  // An enemy running for the finish draws the eye from whatever else it was on.
+  std::optional<Target> threat;
+  if (kept && !kept->enemy && options_.shootEnemies) threat = EnemyTarget();
+  if (threat) {
+    Notice(*threat, now);
+  } else if (kept) {
     attention_->target = *kept;
   } else if (std::optional<Target> next = ChooseTarget(now)) {
     Notice(*next, now);
@@ -56,7 +61,8 @@ std::optional<Autoplay::Target> Autoplay::StillTarget(const Target& was, double 
   if (!n || !n->ActiveInHierarchy()) return std::nullopt;
   if (const Enemy* e = n->GetComponent<Enemy>()) {
     if (e->isDead) return std::nullopt;
-    Target t{.point = n->Position() + Vec3(0.0f, kBodyHeight, 0.0f), .node = was.node};
+    Target t{
+        .point = n->Position() + Vec3(0.0f, kBodyHeight, 0.0f), .node = was.node, .enemy = true};
     if (const NavAgent* agent = scene_.Get(e->agent)) t.velocity = agent->Velocity();
     return t;
   }

@@ -1,7 +1,10 @@
-// inkcontent: checks the content before it ships, and fills a level's lists of walls, floors
-// and units from its own tree after the level has been edited, and writes levels from a plan.
+// inkcontent: checks the content before it ships, fills a level's lists of walls, floors
+// and units from its own tree after the level has been edited, writes levels from a plan,
+// and plays every level at every bot skill for the level report.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,13 +13,15 @@
 #include "tools/level_check.h"
 #include "tools/level_collect.h"
 #include "tools/level_generate.h"
+#include "tools/playtest.h"
 
 namespace {
 
 constexpr const char* kSynopsis =
     "usage: inkcontent validate --content DIR [LEVEL...]\n"
     "       inkcontent collect --content DIR LEVEL [--clear-armies]\n"
-    "       inkcontent generate --content DIR --plan FILE [LEVEL...]";
+    "       inkcontent generate --content DIR --plan FILE [LEVEL...]\n"
+    "       inkcontent playtest --content DIR [options] [LEVEL...]";
 constexpr const char* kValidateHelp =
     "builds the main scene (DIR/scene.json) and each LEVEL (DIR/levels/LEVEL.json;\n"
     "every level file when none is named) and reports, one line each, whatever\n"
@@ -32,6 +37,13 @@ constexpr const char* kGenerateHelp =
     "writes each level of the plan FILE (every one when none is named) to\n"
     "DIR/levels/LEVEL.json, its lists collected; a file already as planned is\n"
     "left alone. Prints each file written.";
+constexpr const char* kPlaytestHelp =
+    "plays each shipped LEVEL (default: all, ordered then random) with the bot at\n"
+    "each skill and seed, every run the game headless in its own process and one\n"
+    "attempt long, and prints a table: the level's mechanics, mean seconds from\n"
+    "the start tap to the outcome (of every run, of the runs won), win rate per\n"
+    "skill and how the losses came.\n"
+    "Writes the table as JSON and a chart of the win rates as a PNG.";
 constexpr const char* kExitStatus =
     "Exit status: 0 when clean (or written), 1 when there are problems (on stderr), 2 for a\n"
     "bad command line.";
@@ -42,7 +54,31 @@ struct Args {
   std::string plan;
   std::vector<std::string> levels;
   bool clearArmies = false;
+  ink::tools::PlaytestSettings playtest;
+  std::string json = "playtest.json";
+  std::string chart = "playtest.png";
 };
+
+void DeclarePlaytest(CLI::App& playtest, Args& args) {
+  ink::tools::PlaytestSettings& p = args.playtest;
+  playtest.add_option("LEVEL", args.levels, "levels to play (default: all)");
+  playtest.add_option("--game", p.game, "the inkcover binary (default: the build's, beside this)")
+      ->option_text("FILE");
+  playtest.add_option("--seeds", p.seeds, "seeds 1 to N at each skill (default 20)")
+      ->option_text("N")
+      ->check(CLI::Range(1, 10000));
+  playtest.add_option("--skills", p.skills, "skills to play, comma-separated")
+      ->option_text("LIST")
+      ->delimiter(',')
+      ->check(CLI::IsMember({"novice", "casual", "expert"}));
+  playtest.add_option("--jobs", p.jobs, "games at once (default: two a core)")
+      ->option_text("N")
+      ->check(CLI::Range(1, 1024));
+  playtest.add_option("--json", args.json, "the table as JSON (default playtest.json)")
+      ->option_text("FILE");
+  playtest.add_option("--chart", args.chart, "the chart (default playtest.png)")
+      ->option_text("FILE.png");
+}
 
 void Declare(CLI::App& app, Args& args) {
   app.description(kSynopsis);
@@ -58,7 +94,8 @@ void Declare(CLI::App& app, Args& args) {
   CLI::App* validate = app.add_subcommand("validate", kValidateHelp)->fallthrough();
   CLI::App* collect = app.add_subcommand("collect", kCollectHelp)->fallthrough();
   CLI::App* generate = app.add_subcommand("generate", kGenerateHelp)->fallthrough();
-  for (CLI::App* command : {validate, collect, generate}) {
+  CLI::App* playtest = app.add_subcommand("playtest", kPlaytestHelp)->fallthrough();
+  for (CLI::App* command : {validate, collect, generate, playtest}) {
     command->parse_complete_callback([&args, command] { args.command = command->get_name(); });
   }
   validate->add_option("LEVEL", args.levels, "levels to check (default: all)");
@@ -67,6 +104,7 @@ void Declare(CLI::App& app, Args& args) {
                     "also clear the army of every WallWayPoint the file holds");
   generate->add_option("--plan", args.plan, "the plan of the levels")->option_text("FILE");
   generate->add_option("LEVEL", args.levels, "levels to write (default: all)");
+  DeclarePlaytest(*playtest, args);
 }
 
 // What CLI11 lets through and this tool still refuses.
@@ -77,7 +115,9 @@ ink::Result<void> Check(const CLI::App& app, const Args& args) {
     if (word.starts_with("-")) return ink::Failure{"unknown option " + word};
     if (args.command.empty()) return ink::Failure{"unknown command " + word};
   }
-  if (args.command.empty()) return ink::Failure{"name a command: validate, collect or generate"};
+  if (args.command.empty()) {
+    return ink::Failure{"name a command: validate, collect, generate or playtest"};
+  }
   if (args.content.empty()) return ink::Failure{"--content is required"};
   if (args.command == "collect" && args.levels.size() != 1) {
     return ink::Failure{"collect takes exactly one level"};
@@ -133,6 +173,43 @@ int Generate(const Args& args) {
   return 0;
 }
 
+// The game the build made beside this tool (tools/../app/inkcover), or the installed one.
+std::string DefaultGame() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  for (const char* candidate : {"../app/inkcover", "inkcover"}) {
+    if (std::filesystem::is_regular_file(self / candidate, ec)) return (self / candidate).string();
+  }
+  return "inkcover";
+}
+
+int Playtest(Args& args) {
+  ink::tools::PlaytestSettings& settings = args.playtest;
+  settings.contentRoot = args.content;
+  settings.levels = args.levels;
+  settings.progress = stderr;
+  if (settings.game.empty()) settings.game = DefaultGame();
+  ink::Result<ink::tools::PlaytestReport> report = ink::tools::RunPlaytest(settings);
+  if (!report) {
+    std::fprintf(stderr, "inkcontent: %s\n", report.Error().c_str());
+    return 1;
+  }
+  std::fputs(ink::tools::FormatTable(report.Value()).c_str(), stdout);
+  std::ofstream json(args.json, std::ios::binary | std::ios::trunc);
+  json << ink::tools::ReportJson(report.Value());
+  json.close();
+  if (!json) {
+    std::fprintf(stderr, "inkcontent: cannot write %s\n", args.json.c_str());
+    return 1;
+  }
+  if (ink::Result<void> chart = ink::tools::WriteChart(report.Value(), args.chart); !chart) {
+    std::fprintf(stderr, "inkcontent: %s\n", chart.Error().c_str());
+    return 1;
+  }
+  std::printf("inkcontent: wrote %s and %s\n", args.json.c_str(), args.chart.c_str());
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   Args args;
   CLI::App app;
@@ -153,6 +230,7 @@ int Run(int argc, char** argv) {
   if (ink::Result<void> ok = Check(app, args); !ok)
     return ink::UsageError("inkcontent", ok.Error());
   if (args.command == "generate") return Generate(args);
+  if (args.command == "playtest") return Playtest(args);
   return args.command == "validate" ? Validate(args) : Collect(args);
 }
 

@@ -101,9 +101,9 @@ TEST(BotSkill, ANoviceLandsItsBallsFartherFromItsTargetsThanTheExpert) {
 }
 
 TEST(BotSkill, ARunRepeatsForItsSeedAndAnotherSeedAimsOtherwise) {
-  SkillRun first = Play("casual", 3, "level02");
-  SkillRun again = Play("casual", 3, "level02");
-  SkillRun other = Play("casual", 4, "level02");
+  SkillRun first = Play("casual", 3, "level01");
+  SkillRun again = Play("casual", 3, "level01");
+  SkillRun other = Play("casual", 4, "level01");
   ASSERT_FALSE(first.landings.empty());
   EXPECT_EQ(first.trace, again.trace);
   ASSERT_EQ(first.landings.size(), again.landings.size());

@@ -30,7 +30,7 @@ TEST(ToolCommandLines, ExitCodesAndReasons) {
     std::string says;  // on stdout or stderr
   };
   const Case cases[] = {
-      {INK_INKCONTENT, "", 2, "name a command: validate, collect or generate"},
+      {INK_INKCONTENT, "", 2, "name a command: validate, collect, generate or playtest"},
       {INK_INKCONTENT, "frob", 2, "unknown command frob"},
       {INK_INKCONTENT, "validate", 2, "--content is required"},
       {INK_INKCONTENT, "validate --content", 2, "--content needs a folder"},
@@ -47,6 +47,15 @@ TEST(ToolCommandLines, ExitCodesAndReasons) {
       // --content goes before the command or after it.
       {INK_INKCONTENT, "--content " + content + " validate level01", 0, "no problems"},
       {INK_INKCONTENT, "collect --help", 0, "usage: inkcontent validate --content DIR"},
+      {INK_INKCONTENT, "playtest --content " + content + " --skills novice,pro", 2, "--skills"},
+      {INK_INKCONTENT, "playtest --content " + content + " --seeds 0", 2, "--seeds"},
+      {INK_INKCONTENT, "playtest --content " + content + " nosuch", 1,
+       "no level nosuch in the main scene's lists"},
+      {INK_INKCONTENT,
+       "playtest --content " + content + " --game " + Quoted(dir / "none") + " level01", 1,
+       "cannot start"},
+      {INK_INKCONTENT, "playtest --content " + content + " --game /bin/false --seeds 1 level01", 1,
+       ": the game exited with status 1"},
       {INK_NAVMESH_BAKE, "", 2, "--content and --out are required"},
       {INK_NAVMESH_BAKE, "--content " + content + " --out", 2, "--out needs a folder"},
       {INK_NAVMESH_BAKE, "--content " + content + " --out " + out, 2, "name at least one level"},
