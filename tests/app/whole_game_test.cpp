@@ -26,9 +26,9 @@ using test::WriteText;
 const char* const kOrdered[] = {
     "levels/level01", "levels/level02", "levels/level03", "levels/level04", "levels/solo01",
     "levels/level05", "levels/level06", "levels/level07", "levels/level08", "levels/level09",
-    "levels/level10", "levels/level11", "levels/level12", "levels/level13", "levels/level14",
-    "levels/solo03",  "levels/level15", "levels/level16", "levels/level17", "levels/level18",
-    "levels/level19", "levels/level20", "levels/level21", "levels/level22", "levels/solo04",
+    "levels/level10", "levels/level11", "levels/solo03",  "levels/level12", "levels/level13",
+    "levels/level14", "levels/level15", "levels/level16", "levels/level17", "levels/level18",
+    "levels/solo04",  "levels/level19", "levels/level20", "levels/level21", "levels/level22",
     "levels/level23", "levels/level24", "levels/level25", "levels/level26", "levels/level27"};
 constexpr int kOrderedLevels = int(std::size(kOrdered));
 constexpr int kRandomLevels = 12;
