@@ -2,6 +2,8 @@
 // every one of them in order, and scripted fingers lose in each of the ways a level is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -31,7 +33,12 @@ const char* const kOrdered[] = {
     "levels/solo04",  "levels/level19", "levels/level20", "levels/level21", "levels/level22",
     "levels/level23", "levels/level24", "levels/level25", "levels/level26", "levels/level27"};
 constexpr int kOrderedLevels = int(std::size(kOrdered));
-constexpr int kRandomLevels = 12;
+// The random phase's levels as shipped.
+const char* const kRandom[] = {"levels/random01", "levels/random02", "levels/random03",
+                               "levels/solo02",   "levels/random04", "levels/random05",
+                               "levels/random06", "levels/random07", "levels/random08",
+                               "levels/random09", "levels/random10", "levels/solo05"};
+constexpr int kRandomLevels = int(std::size(kRandom));
 
 std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace,
                                    const std::string& name) {
@@ -59,30 +66,28 @@ struct GameSession {
 };
 
 // The bot plays the whole game in parts that ctest runs side by side: a stretch of the
-// ordered levels each, and the random phase, played until each random level has been won.
+// ordered levels each, and the first few of the random phase. (The random levels come up in
+// no order, so winning each of them in one run takes many levels; they are also played one
+// by one below.)
 struct Stretch {
   int from;
-  int count;  // 0: the random phase, to its end
+  int count;
 };
 
 void PrintTo(const Stretch& part, std::ostream* os) {
-  *os << "from level " << part.from + 1 << ", " << part.count << " level(s) (0: the random phase)";
+  *os << "from level " << part.from + 1 << ", " << part.count << " level(s)";
 }
 
 class BotWins : public ::testing::TestWithParam<Stretch> {};
 
 TEST_P(BotWins, EveryShippedLevelInOrder) {
   const Stretch part = GetParam();
-  const bool random = part.count == 0;
-  GameSession run(
-      random ? "--autoplay" : "--autoplay --autoplay-levels " + std::to_string(part.count),
-      part.from);
+  GameSession run("--autoplay --autoplay-levels " + std::to_string(part.count), part.from);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
 
   std::vector<nlohmann::json> outcomes = Events(run.trace, "outcome");
   std::vector<nlohmann::json> loads = Events(run.trace, "level_loaded");
-  ASSERT_GE(outcomes.size(), size_t(random ? kRandomLevels : part.count));
-  std::set<std::string> randomTemplates;
+  ASSERT_EQ(outcomes.size(), size_t(part.count));
   for (size_t i = 0; i < outcomes.size(); ++i) {
     const int number = part.from + int(i);
     EXPECT_EQ(outcomes[i]["outcome"], "Win") << outcomes[i];
@@ -93,16 +98,12 @@ TEST_P(BotWins, EveryShippedLevelInOrder) {
     if (number < kOrderedLevels) {
       EXPECT_EQ(played, kOrdered[number]);
     } else {
-      randomTemplates.insert(played);
+      EXPECT_NE(std::find(std::begin(kRandom), std::end(kRandom), played), std::end(kRandom))
+          << played;
       if (i > 0) {
         EXPECT_NE(played, loads[i - 1]["template"]) << "two random levels in a row differ";
       }
     }
-  }
-  if (random) {
-    EXPECT_EQ(randomTemplates.size(), size_t(kRandomLevels)) << "every random level got played";
-  } else {
-    EXPECT_EQ(outcomes.size(), size_t(part.count));
   }
 
   // Each level's start and completion reached the analytics log; the stored number moved on.
@@ -136,11 +137,63 @@ TEST_P(BotWins, EveryShippedLevelInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(WholeGame, BotWins,
                          ::testing::Values(Stretch{0, 10}, Stretch{10, 10}, Stretch{20, 10},
-                                           Stretch{kOrderedLevels, 0}),
+                                           Stretch{kOrderedLevels, 4}),
                          [](const ::testing::TestParamInfo<Stretch>& info) {
-                           if (info.param.count == 0) return std::string("RandomPhase");
                            return "From" + std::to_string(info.param.from + 1);
                          });
+
+// Every random level on its own (--level), four to a part, won at the first attempt.
+class BotWinsAlone : public ::testing::TestWithParam<int> {};
+
+TEST_P(BotWinsAlone, EachRandomLevel) {
+  for (int i = GetParam(); i < std::min(GetParam() + 4, kRandomLevels); ++i) {
+    const std::string played = kRandom[i];
+    SCOPED_TRACE(played);
+    GameSession run("--autoplay --level " + played.substr(std::string("levels/").size()));
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    std::vector<nlohmann::json> outcomes = Events(run.trace, "outcome");
+    std::vector<nlohmann::json> loads = Events(run.trace, "level_loaded");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0]["outcome"], "Win") << outcomes[0];
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(loads[0]["template"], played);
+    EXPECT_EQ(loads[0]["mode"], played.starts_with("levels/solo") ? "solo" : "squad");
+    for (const nlohmann::json& line : Events(run.trace, "log")) {
+      EXPECT_NE(line["level"], "error") << line;
+      EXPECT_NE(line["level"], "warning") << line;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeGame, BotWinsAlone, ::testing::Values(0, 4, 8));
+
+// The lists above are the shipped ones, so the parts together play every level.
+TEST(WholeGame, ThePartsCoverTheShippedLevelLists) {
+  nlohmann::json scene =
+      nlohmann::json::parse(ReadText(std::string(INK_SOURCE_CONTENT_DIR) + "/scene.json"));
+  // The entry of the level manager in the scene's tree of nodes.
+  std::function<const nlohmann::json*(const nlohmann::json&)> manager =
+      [&](const nlohmann::json& node) -> const nlohmann::json* {
+    if (node.contains("components")) {
+      for (const nlohmann::json& c : node["components"])
+        if (c.value("type", "") == "LevelManager") return &c;
+    }
+    if (node.contains("children")) {
+      for (const nlohmann::json& child : node["children"])
+        if (const nlohmann::json* found = manager(child)) return found;
+    }
+    return nullptr;
+  };
+  const nlohmann::json* m = manager(scene);
+  ASSERT_NE(m, nullptr);
+  auto names = [](const char* const* begin, const char* const* end) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const char* const* n = begin; n != end; ++n) list.push_back("asset:" + std::string(*n));
+    return list;
+  };
+  EXPECT_EQ((*m)["levels"], names(std::begin(kOrdered), std::end(kOrdered)));
+  EXPECT_EQ((*m)["randLevels"], names(std::begin(kRandom), std::end(kRandom)));
+}
 
 TEST(WholeGame, AFingerThatOnlyTapsIsDetectedAtTheFirstWall) {
   TempDir scratch;
