@@ -90,8 +90,8 @@ double MeanMiss(const std::vector<SkillRun>& runs) {
 TEST(BotSkill, ANoviceLandsItsBallsFartherFromItsTargetsThanTheExpert) {
   std::vector<SkillRun> novice, expert;
   for (uint64_t seed : {1, 2}) {
-    novice.push_back(Play("novice", seed, "level01"));
-    expert.push_back(Play("expert", seed, "level01"));
+    novice.push_back(Play("novice", seed, "level05"));
+    expert.push_back(Play("expert", seed, "level05"));
     ASSERT_TRUE(novice.back().finished && expert.back().finished) << "each run ends at its outcome";
     ASSERT_GE(novice.back().landings.size(), 5u);
     ASSERT_GE(expert.back().landings.size(), 5u);
