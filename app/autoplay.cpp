@@ -17,7 +17,8 @@ constexpr float kOnTarget = 3.0f;     // pixels of crosshair error that count as
 constexpr float kEdge = 40.0f;        // the finger lifts and comes back this far from an edge
 constexpr float kSample = 0.5f;       // metres between ground checks along the route
 constexpr float kBodyHeight = 1.0f;   // aim at a character's chest, not its feet
-// The bot's stream is its own, so a skill's draws never move the game's.
+// The seed of the bot's own stream, which is apart from the game's; the mix keeps the two from
+// starting alike when the game is seeded the same.
 constexpr uint64_t kBotStream = 0x9e3779b97f4a7c15ull;
 
 Vec3 Flat(Vec3 v) {

@@ -42,8 +42,8 @@ constexpr const char* kPlaytestHelp =
     "each skill and seed, every run the game headless in its own process and one\n"
     "attempt long, and prints a table: the level's mechanics, mean seconds from\n"
     "the start tap to the outcome (of every run, of the runs won), win rate per\n"
-    "skill and how the losses came.\n"
-    "Writes the table as JSON and a chart of the win rates as a PNG.";
+    "skill and how the losses came. Writes the table as JSON and a chart of the\n"
+    "win rates as a PNG.";
 constexpr const char* kExitStatus =
     "Exit status: 0 when clean (or written), 1 when there are problems (on stderr), 2 for a\n"
     "bad command line.";
@@ -67,7 +67,9 @@ void DeclarePlaytest(CLI::App& playtest, Args& args) {
   playtest.add_option("--seeds", p.seeds, "seeds 1 to N at each skill (default 20)")
       ->option_text("N")
       ->check(CLI::Range(1, 10000));
-  playtest.add_option("--skills", p.skills, "skills to play, comma-separated")
+  playtest
+      .add_option("--skills", p.skills,
+                  "skills to play, comma-separated\n(default novice,casual,expert)")
       ->option_text("LIST")
       ->delimiter(',')
       ->check(CLI::IsMember({"novice", "casual", "expert"}));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -187,12 +188,23 @@ Result<RunResult> ReadRun(const std::string& traceFile) {
   return RunResult{.won = false, .cause = "unfinished"};
 }
 
-Result<PlaytestReport> RunPlaytest(const PlaytestSettings& s) {
+Result<PlaytestReport> RunPlaytest(const PlaytestSettings& settings) {
+  PlaytestSettings s = settings;
+  // A skill named twice is played once.
+  std::vector<std::string> skills;
+  for (const std::string& skill : s.skills) {
+    if (std::find(skills.begin(), skills.end(), skill) == skills.end()) skills.push_back(skill);
+  }
+  s.skills = skills;
   Result<std::vector<PlaytestLevel>> levels = ShippedLevels(s.contentRoot, s.levels);
   if (!levels) return Failure{levels.Error()};
+  // The runs' data folders go in a private folder of a fresh name.
   std::error_code ec;
-  fs::path root = fs::temp_directory_path(ec) / ("inkplaytest." + std::to_string(getpid()));
-  if (ec) return Failure{"no folder for the runs' data: " + ec.message()};
+  std::string made = (fs::temp_directory_path(ec) / "inkplaytest.XXXXXX").string();
+  if (ec || !mkdtemp(made.data())) {
+    return Failure{"no folder for the runs' data: " + (ec ? ec.message() : std::strerror(errno))};
+  }
+  const fs::path root = made;
   PlaytestReport report{.skills = s.skills, .seeds = s.seeds};
   std::vector<Job> jobs;
   for (size_t l = 0; l < levels.Value().size(); ++l) {

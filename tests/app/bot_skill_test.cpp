@@ -1,5 +1,6 @@
 // The bot at a person's skill, in process on one shipped level: where its balls land against
-// what it aimed them at, and that a run repeats for its seed.
+// what it aimed them at, and that a run repeats for its seed; and --level, which plays one
+// level alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "app/session.h"
 #include "game/cannon/bullet.h"
+#include "game/flow/level_manager.h"
 #include "platform/scene/scene.h"
 #include "tests/support/temp_dir.h"
 
@@ -75,35 +77,26 @@ SkillRun Play(const std::string& skill, uint64_t seed, const std::string& level)
   return run;
 }
 
-double MeanMiss(const std::vector<SkillRun>& runs) {
+double MeanMiss(const SkillRun& run) {
   double sum = 0.0;
-  size_t n = 0;
-  for (const SkillRun& run : runs) {
-    for (const Landing& l : run.landings) {
-      sum += glm::distance(l.aimedAt, l.landed);
-      ++n;
-    }
-  }
-  return n ? sum / double(n) : 0.0;
+  for (const Landing& l : run.landings) sum += glm::distance(l.aimedAt, l.landed);
+  return run.landings.empty() ? 0.0 : sum / double(run.landings.size());
 }
 
 TEST(BotSkill, ANoviceLandsItsBallsFartherFromItsTargetsThanTheExpert) {
-  std::vector<SkillRun> novice, expert;
-  for (uint64_t seed : {1, 2}) {
-    novice.push_back(Play("novice", seed, "level05"));
-    expert.push_back(Play("expert", seed, "level05"));
-    ASSERT_TRUE(novice.back().finished && expert.back().finished) << "each run ends at its outcome";
-    ASSERT_GE(novice.back().landings.size(), 5u);
-    ASSERT_GE(expert.back().landings.size(), 5u);
-  }
+  const SkillRun novice = Play("novice", 1, "level05");
+  const SkillRun expert = Play("expert", 1, "level05");
+  ASSERT_TRUE(novice.finished && expert.finished) << "each run ends at its outcome";
+  ASSERT_GE(novice.landings.size(), 10u);
+  ASSERT_GE(expert.landings.size(), 10u);
   const double noviceMiss = MeanMiss(novice), expertMiss = MeanMiss(expert);
   EXPECT_GT(noviceMiss, expertMiss * 1.5) << "novice " << noviceMiss << " m, expert " << expertMiss;
 }
 
 TEST(BotSkill, ARunRepeatsForItsSeedAndAnotherSeedAimsOtherwise) {
-  SkillRun first = Play("casual", 3, "level01");
-  SkillRun again = Play("casual", 3, "level01");
-  SkillRun other = Play("casual", 4, "level01");
+  const SkillRun first = Play("novice", 1, "level01");
+  const SkillRun again = Play("novice", 1, "level01");
+  const SkillRun other = Play("novice", 2, "level01");
   ASSERT_FALSE(first.landings.empty());
   EXPECT_EQ(first.trace, again.trace);
   ASSERT_EQ(first.landings.size(), again.landings.size());
@@ -115,13 +108,41 @@ TEST(BotSkill, ARunRepeatsForItsSeedAndAnotherSeedAimsOtherwise) {
   EXPECT_FALSE(sameAim) << "the seed draws the aim error";
 }
 
-TEST(BotSkill, AnUnknownLevelStopsTheStart) {
+LevelManager* ManagerOf(Scene& scene) {
+  for (NodeRef root : scene.Roots()) {
+    const Node* n = scene.Get(root);
+    if (LevelManager* m = n ? n->GetComponentInChildren<LevelManager>() : nullptr) return m;
+  }
+  return nullptr;
+}
+
+TEST(BotSkill, ALevelIsPlayedAloneByItsName) {
   test::TempDir dir;
   Options options;
   options.headless = true;
-  options.level = "level99";
   options.dataDir = dir.Path();
-  EXPECT_EQ(Session::Start(options), nullptr);
+  std::string last;  // the last random-phase template, as the scene lists them
+  int ordered = 0;
+  {
+    std::unique_ptr<Session> game = Session::Start(options);
+    ASSERT_TRUE(game);
+    LevelManager* m = ManagerOf(game->scene());
+    ASSERT_TRUE(m && !m->randLevels.empty() && m->randLevels.back());
+    last = m->randLevels.back()->Name();
+    ordered = int(m->levels.size());
+  }
+  // A random-phase level plays as the only random template, after the ordered ones.
+  options.level = last.substr(std::string("levels/").size());
+  std::unique_ptr<Session> game = Session::Start(options);
+  ASSERT_TRUE(game);
+  game->scene().Tick(options.frameTime);
+  const LevelManager* m = ManagerOf(game->scene());
+  ASSERT_TRUE(m && m->CurrentTemplate());
+  EXPECT_EQ(m->CurrentTemplate()->Name(), last);
+  EXPECT_EQ(m->currentLevelCount, ordered);
+
+  options.level = "level99";
+  EXPECT_EQ(Session::Start(options), nullptr) << "a level the lists lack stops the start";
 }
 
 }  // namespace

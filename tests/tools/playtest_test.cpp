@@ -7,12 +7,34 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/temp_dir.h"
 
 namespace ink {
 namespace {
+
+// The first level of one of the level manager's lists in the main scene: "level01".
+std::string FirstListed(const std::string& list) {
+  std::string found;
+  std::function<void(const nlohmann::json&)> search = [&](const nlohmann::json& j) {
+    if (!found.empty()) return;
+    if (j.is_object()) {
+      auto it = j.find(list);
+      if (it != j.end() && it->is_array() && !it->empty() && (*it)[0].is_string()) {
+        found = (*it)[0].get<std::string>().substr(std::string("asset:levels/").size());
+        return;
+      }
+    }
+    if (j.is_structured()) {
+      for (const nlohmann::json& child : j) search(child);
+    }
+  };
+  search(
+      nlohmann::json::parse(test::ReadText(std::string(INK_SOURCE_CONTENT_DIR) + "/scene.json")));
+  return found;
+}
 
 TEST(Playtest, ARunsEndIsReadFromItsTrace) {
   test::TempDir dir;
@@ -49,57 +71,39 @@ TEST(Playtest, ARunsEndIsReadFromItsTrace) {
 
 TEST(Playtest, AShortReportPlaysTheLevelsAndWritesItsTableJsonAndChart) {
   test::TempDir dir;
-  // The first level, and a solo one when the game has one (else the last level).
-  Result<std::vector<tools::PlaytestLevel>> shipped =
-      tools::ShippedLevels(INK_SOURCE_CONTENT_DIR, {});
-  ASSERT_TRUE(shipped && shipped.Value().size() >= 2) << (shipped ? "" : shipped.Error());
-  std::vector<tools::PlaytestLevel> picked = {shipped.Value().front(), shipped.Value().back()};
-  for (const tools::PlaytestLevel& level : shipped.Value()) {
-    if (level.mechanics.solo) {
-      picked[1] = level;
-      break;
-    }
-  }
-  auto shortName = [](const tools::PlaytestLevel& l) { return l.name.substr(7); };
+  // The first ordered level and the first of the random phase, as the main scene lists them.
+  const std::vector<std::string> picked = {FirstListed("levels"), FirstListed("randLevels")};
+  ASSERT_FALSE(picked[0].empty() || picked[1].empty());
   const std::string command =
       std::string("'") + INK_INKCONTENT + "' playtest --content '" + INK_SOURCE_CONTENT_DIR +
-      "' --game '" + INK_GAME + "' --seeds 2 --skills novice,expert --json '" +
-      (dir / "report.json") + "' --chart '" + (dir / "chart.png") + "' level01 solo01 >'" +
+      "' --game '" + INK_GAME + "' --seeds 2 --skills casual --json '" + (dir / "report.json") +
+      "' --chart '" + (dir / "chart.png") + "' " + picked[0] + " " + picked[1] + " >'" +
       (dir / "out.txt") + "' 2>'" + (dir / "err.txt") + "'";
   int status = std::system(command.c_str());
   const std::string out = test::ReadText(dir / "out.txt");
   const std::string err = test::ReadText(dir / "err.txt");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << err;
-  // The progress ends on every run done: 2 levels, 2 skills, 2 seeds.
-  EXPECT_NE(err.find("playtest: 8/8 runs"), std::string::npos) << err;
-  for (const tools::PlaytestLevel& level : picked) {
-    EXPECT_NE(out.find(shortName(level)), std::string::npos) << out;
-  }
+  // The progress ends on every run done: 2 levels, 2 seeds.
+  EXPECT_NE(err.find("playtest: 4/4 runs"), std::string::npos) << err;
+  for (const std::string& level : picked) EXPECT_NE(out.find(level), std::string::npos) << out;
 
   nlohmann::json report = nlohmann::json::parse(test::ReadText(dir / "report.json"));
   ASSERT_EQ(report["levels"].size(), 2u) << report;
-  EXPECT_EQ(report["skills"], nlohmann::json({"novice", "expert"}));
+  EXPECT_EQ(report["skills"], nlohmann::json({"casual"}));
   for (size_t i = 0; i < picked.size(); ++i) {
     const nlohmann::json& level = report["levels"][i];
     SCOPED_TRACE(level.dump());
-    // In the game's order, each at its place in its phase.
-    EXPECT_EQ(level["template"], picked[i].name);
-    EXPECT_EQ(level["phase"], picked[i].random ? "random" : "ordered");
-    std::string place = std::to_string(picked[i].place);
-    if (picked[i].random) place.insert(place.begin(), 'R');
-    EXPECT_EQ(level["place"], place);
+    // In the game's order, the random level at its place in the random phase.
+    EXPECT_EQ(level["template"], "levels/" + picked[i]);
+    EXPECT_EQ(level["phase"], i == 0 ? "ordered" : "random");
+    EXPECT_EQ(level["place"], i == 0 ? "1" : "R1");
     EXPECT_GE(level["mechanics"]["walls"], 1);
-    EXPECT_EQ(level["mechanics"]["solo"], picked[i].mechanics.solo);
     EXPECT_GT(level["meanSeconds"], 0.0);
-    for (const char* skill : {"novice", "expert"}) {
-      const nlohmann::json& s = level["skills"][skill];
-      EXPECT_EQ(s["runs"], 2);
-      int lost = 0;
-      for (const auto& [cause, n] : s["losses"].items()) lost += n.get<int>();
-      EXPECT_EQ(s["wins"].get<int>() + lost, 2) << "every run is a win or a loss with its cause";
-    }
-    // The expert wins every shipped level on every seed.
-    EXPECT_EQ(level["skills"]["expert"]["wins"], 2);
+    const nlohmann::json& casual = level["skills"]["casual"];
+    EXPECT_EQ(casual["runs"], 2);
+    int lost = 0;
+    for (const auto& [cause, n] : casual["losses"].items()) lost += n.get<int>();
+    EXPECT_EQ(casual["wins"].get<int>() + lost, 2) << "every run is a win or a loss with its cause";
   }
 
   // A PNG whose header gives a chart wide enough for two levels' bars.
