@@ -112,22 +112,25 @@ void Autoplay::OnOutcome(double now, std::vector<PointerEvent>& out) {
   if (!rect) return;
 
   const Template* played = m->CurrentTemplate();
+  if (firstLevel_ < 0) firstLevel_ = m->currentLevelCount;
   if (won) {
     if (played && std::find(won_.begin(), won_.end(), played->Name()) == won_.end()) {
       won_.push_back(played->Name());
     }
-    // Every level that loaded (a damaged one is skipped by the game), each won once.
+    // Every level that loaded (a damaged one is skipped by the game), each won once; of the
+    // ordered ones, those from the level the run started at (a stored number skips the rest).
     size_t shipped = 0;
     size_t loaded = 0;
-    auto count = [&](const std::vector<Asset<Template>>& list) {
-      for (const Asset<Template>& t : list) {
+    auto count = [&](const std::vector<Asset<Template>>& list, size_t from) {
+      for (size_t i = from; i < list.size(); ++i) {
+        const Asset<Template>& t = list[i];
         if (!t) continue;
         ++loaded;
         if (std::find(won_.begin(), won_.end(), t->Name()) != won_.end()) ++shipped;
       }
     };
-    count(m->levels);
-    count(m->randLevels);
+    count(m->levels, size_t(std::max(firstLevel_, 0)));
+    count(m->randLevels, 0);
     // The last win still taps NEXT, so the stored number moves on like a player's would.
     if (m->currentLevelCount != wonLevel_) ++wins_;  // once, however long the panel stays
     wonLevel_ = m->currentLevelCount;

@@ -109,6 +109,7 @@ class Autoplay final : public PointerSource {
   double outcomeSince_ = -1.0;
   int attempts_ = 0;
   int lastLevel_ = -1;
+  int firstLevel_ = -1;           // the level number of the first outcome the bot saw
   std::vector<std::string> won_;  // templates won so far
   int wins_ = 0;
   int wonLevel_ = -1;  // the level number last counted as a win

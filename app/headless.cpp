@@ -21,8 +21,10 @@ namespace ink {
 namespace {
 
 // An autoplay run ends when the bot has won every level; this caps one that never gets there
-// (or, for a run of --autoplay-levels, that many levels of a few minutes each).
-constexpr double kAutoplayMaxSeconds = 30.0 * 60.0;
+// (or, for a run of --autoplay-levels, that many levels of a few minutes each). The random
+// levels come up in no order, so winning each of them once takes some seeds many more levels
+// than there are templates: the whole game stays well inside the hour.
+constexpr double kAutoplayMaxSeconds = 60.0 * 60.0;
 constexpr double kAutoplayMaxSecondsALevel = 3.0 * 60.0;
 
 // The frame count the run ends at: the last screenshot or scene dump when there are

@@ -1,6 +1,6 @@
 // inkcontent: checks the content before it ships, fills a level's lists of walls, floors
-// and units from its own tree after the level has been edited, and plays every level at
-// every bot skill for the level report.
+// and units from its own tree after the level has been edited, writes levels from a plan,
+// and plays every level at every bot skill for the level report.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "platform/content/file_access.h"
 #include "tools/level_check.h"
 #include "tools/level_collect.h"
+#include "tools/level_generate.h"
 #include "tools/playtest.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kSynopsis =
     "usage: inkcontent validate --content DIR [LEVEL...]\n"
     "       inkcontent collect --content DIR LEVEL [--clear-armies]\n"
+    "       inkcontent generate --content DIR --plan FILE [LEVEL...]\n"
     "       inkcontent playtest --content DIR [options] [LEVEL...]";
 constexpr const char* kValidateHelp =
     "builds the main scene (DIR/scene.json) and each LEVEL (DIR/levels/LEVEL.json;\n"
@@ -31,6 +33,10 @@ constexpr const char* kCollectHelp =
     "builds LEVEL, collects its walls (in route order), floors and units, and\n"
     "writes them into the Level's lists in the file; nodes that must be referred\n"
     "to get an id. Prints what changed.";
+constexpr const char* kGenerateHelp =
+    "writes each level of the plan FILE (every one when none is named) to\n"
+    "DIR/levels/LEVEL.json, its lists collected; a file already as planned is\n"
+    "left alone. Prints each file written.";
 constexpr const char* kPlaytestHelp =
     "plays each shipped LEVEL (default: all, ordered then random) with the bot at\n"
     "each skill and seed, every run the game headless in its own process and one\n"
@@ -43,8 +49,9 @@ constexpr const char* kExitStatus =
     "bad command line.";
 
 struct Args {
-  std::string command;  // "validate" or "collect"
+  std::string command;  // "validate", "collect" or "generate"
   std::string content;
+  std::string plan;
   std::vector<std::string> levels;
   bool clearArmies = false;
   ink::tools::PlaytestSettings playtest;
@@ -88,14 +95,17 @@ void Declare(CLI::App& app, Args& args) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   CLI::App* validate = app.add_subcommand("validate", kValidateHelp)->fallthrough();
   CLI::App* collect = app.add_subcommand("collect", kCollectHelp)->fallthrough();
+  CLI::App* generate = app.add_subcommand("generate", kGenerateHelp)->fallthrough();
   CLI::App* playtest = app.add_subcommand("playtest", kPlaytestHelp)->fallthrough();
-  for (CLI::App* command : {validate, collect, playtest}) {
+  for (CLI::App* command : {validate, collect, generate, playtest}) {
     command->parse_complete_callback([&args, command] { args.command = command->get_name(); });
   }
   validate->add_option("LEVEL", args.levels, "levels to check (default: all)");
   collect->add_option("LEVEL", args.levels, "the level to collect");
   collect->add_flag("--clear-armies", args.clearArmies,
                     "also clear the army of every WallWayPoint the file holds");
+  generate->add_option("--plan", args.plan, "the plan of the levels")->option_text("FILE");
+  generate->add_option("LEVEL", args.levels, "levels to write (default: all)");
   DeclarePlaytest(*playtest, args);
 }
 
@@ -108,12 +118,13 @@ ink::Result<void> Check(const CLI::App& app, const Args& args) {
     if (args.command.empty()) return ink::Failure{"unknown command " + word};
   }
   if (args.command.empty()) {
-    return ink::Failure{"name a command: validate, collect or playtest"};
+    return ink::Failure{"name a command: validate, collect, generate or playtest"};
   }
   if (args.content.empty()) return ink::Failure{"--content is required"};
   if (args.command == "collect" && args.levels.size() != 1) {
     return ink::Failure{"collect takes exactly one level"};
   }
+  if (args.command == "generate" && args.plan.empty()) return ink::Failure{"--plan is required"};
   // A level is a file of the content folder's levels/ and nowhere else.
   for (const std::string& level : args.levels) {
     if (!ink::IsSafeContentName("levels/" + level)) {
@@ -149,6 +160,18 @@ int Collect(const Args& args) {
   }
   for (const std::string& line : changes.Value())
     std::printf("%s: %s\n", level.c_str(), line.c_str());
+  return 0;
+}
+
+int Generate(const Args& args) {
+  ink::Result<std::vector<std::string>> written =
+      ink::tools::GenerateAndWrite(args.content, args.plan, args.levels);
+  if (!written) {
+    std::fprintf(stderr, "inkcontent: %s\n", written.Error().c_str());
+    return 1;
+  }
+  if (written.Value().empty()) std::printf("inkcontent: every planned level is up to date\n");
+  for (const std::string& line : written.Value()) std::printf("%s\n", line.c_str());
   return 0;
 }
 
@@ -199,13 +222,16 @@ int Run(int argc, char** argv) {
     std::fputs(app.get_formatter()->make_help(&app, "", CLI::AppFormatMode::All).c_str(), stdout);
     return 0;
   } catch (const CLI::ArgumentMismatch&) {
-    return ink::UsageError(
-        "inkcontent", std::string(argv[argc - 1]) + " needs a folder");  // its one value option
+    // The one option that takes a value, as the last word; --plan takes a file.
+    std::string last = argv[argc - 1];
+    return ink::UsageError("inkcontent",
+                           last + (last == "--plan" ? " needs a file" : " needs a folder"));
   } catch (const CLI::ParseError& e) {
     return ink::UsageError("inkcontent", e.what());
   }
   if (ink::Result<void> ok = Check(app, args); !ok)
     return ink::UsageError("inkcontent", ok.Error());
+  if (args.command == "generate") return Generate(args);
   if (args.command == "playtest") return Playtest(args);
   return args.command == "validate" ? Validate(args) : Collect(args);
 }

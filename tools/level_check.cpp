@@ -12,6 +12,7 @@
 #include "platform/content/file_access.h"
 #include "platform/content/template.h"
 #include "tools/content_workspace.h"
+#include "tools/level_names.h"
 
 namespace ink::tools {
 namespace {
@@ -34,6 +35,23 @@ struct RefLess {
     return a.index != b.index ? a.index < b.index : a.generation < b.generation;
   }
 };
+
+// Every node of the tree under `root`, root included, by name: where each name is found.
+void NodesByName(const Scene& scene, NodeRef root,
+                 std::map<std::string, std::vector<std::string>>& out) {
+  const Node* node = scene.Get(root);
+  if (!node) return;
+  out[node->Name()].push_back(PathOf(scene, root));
+  for (NodeRef child : node->Children()) NodesByName(scene, child, out);
+}
+
+std::string QuotedList(const std::vector<std::string>& paths) {
+  std::string text;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + QuoteForMessage(paths[i], 200);
+  }
+  return text;
+}
 
 template <class T>
 std::vector<T*> AllInScene(const Scene& scene) {
@@ -78,6 +96,7 @@ class Checker {
     for (const std::string& line : damaged_) Problem(line);
     NodeRef root = Build(*loaded.Value());
     if (root.IsNull()) return;
+    NodesByName(scene(), root, sceneNames_);
 
     std::vector<LevelManager*> managers = AllInScene<LevelManager>(scene());
     if (managers.empty()) {
@@ -168,6 +187,7 @@ class Checker {
     NodeRef root = Build(*loaded.Value());
     if (root.IsNull()) return;
     Node& rootNode = *scene().Get(root);
+    CheckNameUses(level, file, root);
     if (Level* l = rootNode.GetComponent<Level>()) {
       CheckLevelFields(*l, level, file);
     } else {
@@ -175,6 +195,29 @@ class Checker {
               ": no Level component on the root");
     }
     scene().Destroy(root);
+  }
+
+  // An "@name" is looked up in the whole scene, the first node of that name wins: it must
+  // name one node of the main scene, and none of the level's own may share the name. (One
+  // that names nothing is reported with the load.)
+  void CheckNameUses(const std::string& level, const std::string& file, NodeRef root) {
+    std::vector<NameUse> uses = NameUses(ws_.content().Root(), LevelName(level));
+    if (uses.empty()) return;
+    std::map<std::string, std::vector<std::string>> own;
+    NodesByName(scene(), root, own);
+    for (const NameUse& use : uses) {
+      const std::string at = file + ": node " + QuoteForMessage(use.node, 200) + ": " +
+                             QuoteForMessage("@" + use.name) + " ";
+      auto main = sceneNames_.find(use.name);
+      if (main != sceneNames_.end() && main->second.size() > 1) {
+        Problem(at + "names " + std::to_string(main->second.size()) + " nodes of the main scene, " +
+                QuotedList(main->second) + "; it takes whichever comes first");
+      }
+      if (auto mine = own.find(use.name); mine != own.end()) {
+        Problem(at + "is also the name of the level's own " + QuotedList(mine->second) +
+                "; the main scene's node must be the only one");
+      }
+    }
   }
 
   void CheckLevelFields(Level& l, const std::string& level, const std::string& file) {
@@ -289,6 +332,7 @@ class Checker {
   std::vector<std::string> problems_;
   std::string sceneFile_ = "scene";
   std::vector<std::string> damaged_;  // what the scene left out of its level lists
+  std::map<std::string, std::vector<std::string>> sceneNames_;  // the main scene's nodes
   const LevelManager* manager_ = nullptr;
   const PlayerSquad* squad_ = nullptr;
 };

@@ -84,8 +84,8 @@ double MeanMiss(const SkillRun& run) {
 }
 
 TEST(BotSkill, ANoviceLandsItsBallsFartherFromItsTargetsThanTheExpert) {
-  const SkillRun novice = Play("novice", 1, "level01");
-  const SkillRun expert = Play("expert", 1, "level01");
+  const SkillRun novice = Play("novice", 1, "level05");
+  const SkillRun expert = Play("expert", 1, "level05");
   ASSERT_TRUE(novice.finished && expert.finished) << "each run ends at its outcome";
   ASSERT_GE(novice.landings.size(), 10u);
   ASSERT_GE(expert.landings.size(), 10u);

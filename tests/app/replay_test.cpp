@@ -54,8 +54,16 @@ std::string ChangedContent(const TempDir& dir) {
   return copy;
 }
 
+// GCC says so with __SANITIZE_ADDRESS__, clang (the sanitizer build's compiler) only through
+// __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 #else
 constexpr bool kSanitized = false;
 #endif

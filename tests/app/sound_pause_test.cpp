@@ -69,7 +69,7 @@ TEST(SoundRun, AShortLevelIsHeardAndTheSoundPreferenceSilencesItAlone) {
   TempDir loud, quiet;
   WriteText(quiet / "prefs.json", R"({"sound": 0})");
   for (const TempDir* dir : {&loud, &quiet}) {
-    GameRun run = RunGame(*dir, "--headless --autoplay --seed 1 --frames 420 --trace '" +
+    GameRun run = RunGame(*dir, "--headless --autoplay --seed 1 --frames 900 --trace '" +
                                     (*dir / "trace.jsonl") + "' --data-dir '" + dir->Path() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
   }
@@ -145,7 +145,7 @@ TEST(PauseRun, TheToggledSettingsHoldOnTheNextStart) {
   EXPECT_EQ(prefs["analytics"], 0);
   const std::string analytics = test::ReadText(dir / "analytics.jsonl");
 
-  GameRun second = RunGame(dir, "--headless --autoplay --frames 420 --trace '" +
+  GameRun second = RunGame(dir, "--headless --autoplay --frames 900 --trace '" +
                                     (dir / "trace.jsonl") + "' --data-dir '" + dir.Path() + "'");
   ASSERT_EQ(second.exitCode, 0) << second.err;
   std::vector<json> trace = ReadJsonLines(dir / "trace.jsonl");

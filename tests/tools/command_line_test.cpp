@@ -30,7 +30,7 @@ TEST(ToolCommandLines, ExitCodesAndReasons) {
     std::string says;  // on stdout or stderr
   };
   const Case cases[] = {
-      {INK_INKCONTENT, "", 2, "name a command: validate, collect or playtest"},
+      {INK_INKCONTENT, "", 2, "name a command: validate, collect, generate or playtest"},
       {INK_INKCONTENT, "frob", 2, "unknown command frob"},
       {INK_INKCONTENT, "validate", 2, "--content is required"},
       {INK_INKCONTENT, "validate --content", 2, "--content needs a folder"},
@@ -41,6 +41,8 @@ TEST(ToolCommandLines, ExitCodesAndReasons) {
       {INK_INKCONTENT, "collect --content " + content + " level01 level02", 2,
        "collect takes exactly one level"},
       {INK_INKCONTENT, "validate --content " + content + " ../scene", 2, "not a level name"},
+      {INK_INKCONTENT, "generate --content " + content, 2, "--plan is required"},
+      {INK_INKCONTENT, "generate --content " + content + " --plan", 2, "--plan needs a file"},
       {INK_INKCONTENT, "validate --content " + content + " nosuch", 1, "levels/nosuch.json"},
       // --content goes before the command or after it.
       {INK_INKCONTENT, "--content " + content + " validate level01", 0, "no problems"},

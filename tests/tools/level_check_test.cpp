@@ -35,6 +35,16 @@ Json& PaletteOf(Json& scene) {
   return (*ComponentIn(scene, "LevelManager"))["infoCollection"];
 }
 
+// The tiny level run by a single runner, which finds the scene's painter by name.
+void MakeSolo(Json& l) {
+  l["children"].push_back(Json::parse(R"({"name": "Runner", "id": "runner",
+      "instance": "asset:prefabs/runner",
+      "overrides": {"RunningPlayer": {"painter": "@Painter"}}})"));
+  l["children"].erase(4);  // the squad's member
+  LevelOf(l)["units"] = Json::array();
+  LevelOf(l)["runner"] = "#runner";
+}
+
 struct Case {
   const char* name;
   std::function<void(Json& level)> level;
@@ -129,17 +139,21 @@ TEST_F(LevelCheck, ReportsEachFaultByFileNodeAndField) {
        {},
        {"levels/tiny.json: node \"Tiny/Runner\": RunningPlayer.painter: unset",
         at + "units: 1 unit(s) on a solo level"}},
-      {"a solo level fit to play",
+      {"a solo level fit to play", MakeSolo, {}, {}},
+      {"a name the main scene holds twice",
+       [](Json& l) { MakeSolo(l); },
+       [](Json& s) { s["children"].push_back(Json::parse(R"({"name": "Painter"})")); },
+       {"levels/tiny.json: node \"Tiny/Runner\": \"@Painter\" names 2 nodes of the main scene, "
+        "\"Main/Game/Painter\" and \"Main/Painter\""}},
+      {"a node of the level named like one of the main scene's it refers to",
        [](Json& l) {
-         l["children"].push_back(Json::parse(R"({"name": "Runner", "id": "runner",
-             "instance": "asset:prefabs/runner",
-             "overrides": {"RunningPlayer": {"painter": "@Painter"}}})"));
-         l["children"].erase(4);  // the squad's member
-         LevelOf(l)["units"] = Json::array();
-         LevelOf(l)["runner"] = "#runner";
+         MakeSolo(l);
+         l["children"].push_back(
+             Json::parse(R"({"name": "Decor", "children": [{"name": "Painter"}]})"));
        },
        {},
-       {}},
+       {"levels/tiny.json: node \"Tiny/Runner\": \"@Painter\" is also the name of the level's own "
+        "\"Tiny/Decor/Painter\""}},
       {"palette missing a colour",
        {},
        [](Json& s) { PaletteOf(s).erase("PINK"); },
@@ -183,7 +197,7 @@ TEST_F(LevelCheck, ReportsEachFaultByFileNodeAndField) {
        [](Json& s) {
          (*ComponentIn(s, "LevelManager"))["randLevels"].push_back("asset:levels/gone");
        },
-       {"LevelManager.randLevels[4]: asset:levels/gone is damaged ("}},
+       {"LevelManager.randLevels[12]: asset:levels/gone is damaged ("}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

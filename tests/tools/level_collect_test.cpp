@@ -169,7 +169,7 @@ TEST_F(LevelCollect, ClearArmiesNullsEveryWayPointsArmy) {
   ASSERT_EQ(points.size(), 2u);
   for (const Json* wp : points) EXPECT_TRUE(wp->contains("army") && (*wp)["army"].is_null()) << *wp;
   // The army itself stays where it was placed; only the stops forget it.
-  EXPECT_EQ(written["children"][6]["id"], "army0");
+  EXPECT_EQ(written["children"][7]["id"], "army0");
 
   tools::ContentWorkspace ws(Root());
   Result<Asset<Template>> loaded = ws.content().LoadTemplate("levels/armed");

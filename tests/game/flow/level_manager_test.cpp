@@ -107,7 +107,9 @@ TEST_F(LevelManagerTest, RandomLevelsNeverRepeatTheTemplateJustPlayed) {
   ASSERT_EQ(manager->CurrentTemplate(), manager->levels.back().get());
   std::set<const Template*> seen;
   const Template* previous = manager->CurrentTemplate();
-  for (int i = 0; i < 30; ++i) {
+  // Enough draws that each template comes up, however many there are.
+  const int draws = 10 * int(manager->randLevels.size());
+  for (int i = 0; i < draws; ++i) {
     manager->NextLevel();
     SCOPED_TRACE(manager->currentLevelCount);
     const Template* played = manager->CurrentTemplate();
@@ -118,7 +120,7 @@ TEST_F(LevelManagerTest, RandomLevelsNeverRepeatTheTemplateJustPlayed) {
     seen.insert(played);
     previous = played;
   }
-  EXPECT_EQ(manager->currentLevelCount, count + 29);
+  EXPECT_EQ(manager->currentLevelCount, count + draws - 1);
   EXPECT_EQ(seen.size(), manager->randLevels.size()) << "every random template comes up";
 }
 
