@@ -170,6 +170,7 @@ class Builder {
                    [](unsigned char c) { return char(std::tolower(c)); });
     Json renderer = {{"type", "MeshRenderer"},
                      {"mesh", "asset:plane"},
+                     {"pattern", "Lawn"},
                      {"materials", Json::array({"asset:materials/palette/" + colour + "_ground"})}};
     return {{"name", "Ground"},
             {"id", "ground"},
