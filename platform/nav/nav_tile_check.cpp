@@ -139,13 +139,58 @@ Result<void> CheckDetail(const dtMeshHeader& h, const dtPoly& poly, const dtPoly
   return {};
 }
 
+// Every inner edge leads to a neighbour that has the same edge, the other way round, and leads
+// back. Detour walks a ray from polygon to polygon through these links and stops only when it
+// leaves the mesh: a link to a polygon that is not across the edge can send it round in a
+// circle for ever.
+Result<void> CheckNeighbours(const dtPoly* polys, int p) {
+  const dtPoly& poly = polys[p];
+  for (int v = 0; v < poly.vertCount; ++v) {
+    unsigned short nei = poly.neis[v];
+    if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+    const dtPoly& other = polys[nei - 1];
+    unsigned short a = poly.verts[v];
+    unsigned short b = poly.verts[(v + 1) % poly.vertCount];
+    bool back = false;
+    for (int w = 0; w < other.vertCount && !back; ++w) {
+      back = other.neis[w] == p + 1 && other.verts[w] == b &&
+             other.verts[(w + 1) % other.vertCount] == a;
+    }
+    if (!back) {
+      return Failure{"polygon " + std::to_string(p) + " links to a polygon across no shared edge"};
+    }
+  }
+  return {};
+}
+
+// Seen from above, the polygon is convex and turns the way baked polygons turn (a straight run
+// of edges allowed): Detour clips a ray against it as a convex shape, and a ray clipped
+// against a polygon turned the other way, or folded, can step back into the one it came from.
+Result<void> CheckConvex(const float* verts, const dtPoly& poly, int p) {
+  for (int v = 0; v < poly.vertCount; ++v) {
+    const float* a = verts + ptrdiff_t(3) * poly.verts[v];
+    const float* b = verts + ptrdiff_t(3) * poly.verts[(v + 1) % poly.vertCount];
+    const float* c = verts + ptrdiff_t(3) * poly.verts[(v + 2) % poly.vertCount];
+    if (dtTriArea2D(a, b, c) < 0.0f) {
+      return Failure{"polygon " + std::to_string(p) + " is not convex"};
+    }
+  }
+  return {};
+}
+
 Result<void> CheckPolygons(const dtMeshHeader& h, const uint8_t* data, const TileLayout& layout) {
+  const auto* verts = At<float>(data, layout.offsets[kVerts]);
   const auto* polys = At<dtPoly>(data, layout.offsets[kPolys]);
   const auto* details = At<dtPolyDetail>(data, layout.offsets[kDetailMeshes]);
   const auto* tris = At<uint8_t>(data, layout.offsets[kDetailTris]);
   for (int p = 0; p < h.polyCount; ++p) {
     if (Result<void> ok = CheckPolygon(h, polys[p], p); !ok) return ok;
     if (Result<void> ok = CheckDetail(h, polys[p], details[p], tris, p); !ok) return ok;
+  }
+  // Only once every polygon's own fields are known to be in range.
+  for (int p = 0; p < h.polyCount; ++p) {
+    if (Result<void> ok = CheckNeighbours(polys, p); !ok) return ok;
+    if (Result<void> ok = CheckConvex(verts, polys[p], p); !ok) return ok;
   }
   return {};
 }

@@ -161,6 +161,7 @@ struct TileView {
     size_t at = dtAlign4(sizeof(dtMeshHeader));
     verts = reinterpret_cast<float*>(bytes + at);
     at += dtAlign4(12 * header->vertCount);
+    polys = reinterpret_cast<dtPoly*>(bytes + at);
     at += dtAlign4(int(sizeof(dtPoly)) * header->polyCount);
     at += dtAlign4(int(sizeof(dtLink)) * header->maxLinkCount);
     details = reinterpret_cast<dtPolyDetail*>(bytes + at);
@@ -173,6 +174,7 @@ struct TileView {
   uint8_t* bytes;
   dtMeshHeader* header;
   float* verts;
+  dtPoly* polys;
   dtPolyDetail* details;
   uint8_t* detailTris;
   dtBVNode* bvNodes;
@@ -206,6 +208,25 @@ TEST_F(NavMeshLoaderTest, ForgedDetailEdgesCoordinatesAndTreeIndicesAreRefused) 
        "too large"},
       {"a tree index near the smallest int", [](TileView& t) { t.bvNodes[0].i = -2147483647; },
        "bounding volume tree is out of range"},
+      {"a link to a polygon that is not across the edge",
+       [](TileView& t) {
+         for (unsigned short& nei : t.polys[0].neis) {
+           if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+           nei = nei % t.header->polyCount + 1;  // the next polygon along
+           return;
+         }
+       },
+       "polygon 0 links to a polygon across no shared edge"},
+      {"a polygon folded in on itself: one corner moved to its middle",
+       [](TileView& t) {
+         const dtPoly& poly = t.polys[0];
+         float middle[3] = {};
+         for (int v = 0; v < poly.vertCount; ++v) {
+           for (int a = 0; a < 3; ++a) middle[a] += t.verts[poly.verts[v] * 3 + a] / poly.vertCount;
+         }
+         for (int a = 0; a < 3; ++a) t.verts[poly.verts[1] * 3 + a] = middle[a];
+       },
+       "polygon 0 is not convex"},
   };
   const std::vector<uint8_t> tile = BakeOrFail(WalledFloor());
   NavSurface& surface = Surface(WalledFloor());
