@@ -104,8 +104,9 @@ TEST(GoldenScreens, SixMomentsOfPlayLookAsTheirReferences) {
   if (HasFatalFailure()) return;
   const std::string references = std::string(INK_TEST_DATA_DIR) + "/golden";
   const bool update = std::getenv("INK_GOLDEN_UPDATE") != nullptr;
-  // Failures leave what was drawn here, to look at beside the reference.
-  const std::string kept = std::filesystem::temp_directory_path() / "inkcover-golden";
+  // Failures leave what was drawn in the build's test folder, to look at beside the reference
+  // (not under a fixed name in the shared temporary folder, where another user could plant it).
+  const std::string kept = std::filesystem::current_path() / "golden-failures";
   for (const Moment& m : kMoments) {
     const std::string drawn = dir / (std::string(m.name) + ".png");
     const std::string reference = references + "/" + m.name + ".png";
