@@ -20,18 +20,6 @@ constexpr int kSpriteSize = 32;
 // Edges are smoothed over four samples a pixel where the driver has them.
 constexpr int kSamples = 4;
 
-GLuint MakeTexture(int width, int height, const uint8_t* rgba, GLint filter) {
-  GLuint id = 0;
-  glGenTextures(1, &id);
-  glBindTexture(GL_TEXTURE_2D, id);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  return id;
-}
-
 // A white disc, solid to half its radius and fading smoothly out to the rim: every
 // particle's shape, a blob of paint rather than a glow.
 GLuint MakeSpriteTexture() {

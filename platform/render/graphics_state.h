@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -60,6 +61,9 @@ struct OverlayVertex {
   Rgba color;
   float textured;  // 0 for a plain quad, which then fits in any texture's run
 };
+
+// An RGBA8 texture clamped at its edges, filled from `rgba` (or left undefined when null).
+GLuint MakeTexture(int width, int height, const uint8_t* rgba, GLint filter);
 
 // A framebuffer the renderer owns. With more than one sample it draws into multisampled
 // buffers and `Resolve` averages them into the colour texture, which a post effect samples

@@ -3,19 +3,20 @@
 #include "platform/render/graphics_state.h"
 
 namespace ink {
-namespace {
 
-GLuint MakeImageTexture(int width, int height) {
+GLuint MakeTexture(int width, int height, const uint8_t* rgba, GLint filter) {
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return id;
 }
+
+namespace {
 
 GLuint MakeRenderbuffer(GLenum format, int samples, int width, int height) {
   GLuint id = 0;
@@ -34,7 +35,7 @@ void ImageTarget::Resize(int w, int h, int sampleCount) {
   width = w;
   height = h;
   samples = sampleCount;
-  color = MakeImageTexture(w, h);
+  color = MakeTexture(w, h, nullptr, GL_NEAREST);
   depth = MakeRenderbuffer(GL_DEPTH_COMPONENT24, samples, w, h);
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
