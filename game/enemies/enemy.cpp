@@ -27,7 +27,8 @@ void Enemy::Fields(FieldVisitor& v) {
     bool rising = Tweens::Of(scene()).IsActive(angelTween);
     v("angelTween", rising);
     v("finished", finished);
-    v("corpseGone", corpseGone_);
+    bool gone = CorpseGone();
+    v("corpseGone", gone);
   }
   v("FinishDistance", FinishDistance, FieldRange{0, 1000});
 }
@@ -80,7 +81,8 @@ void Enemy::Die(Vec3 direction) {
   if (Collider* collider = scene().Get(col)) collider->SetEnabled(false);
   SetAgentEnabled(false);
   CharacterBase::Die(direction);
-  if (IsLive()) StartRoutine(FadeCorpse());
+  // A soldier killed while hidden starts lying when its army shows.
+  FadeCorpseLater();
   Random& random = scene().random();
   if (random.Range(0, 10) >= kAngelDraw) {
     ShowAngel();
@@ -119,10 +121,6 @@ void Enemy::ResetAngelForm() {
 }
 
 void Enemy::Reset() {
-  StopRoutines();
-  corpseGone_ = false;
-  SetBodyAlpha(1.0f);
-  if (BodyPartRenderer* body = Body()) body->SetEnabled(true);
   CharacterBase::Reset();
   ResetAngelForm();
   node().SetLocalPosition(startPose);
@@ -130,36 +128,6 @@ void Enemy::Reset() {
   if (Collider* collider = scene().Get(col)) collider->SetEnabled(true);
   isDead = false;
   if (RigidBody* pelvis = Pelvis()) pelvis->SetVelocity(Vec3(0.0f));
-}
-
-void Enemy::OnEnable() {
-  if (isDead && !corpseGone_) StartRoutine(FadeCorpse());
-}
-
-BodyPartRenderer* Enemy::Body() const {
-  return node().GetComponentInChildren<BodyPartRenderer>(true);
-}
-
-// Only a slot that has been faded has its own material; the shared ones stay as they are.
-void Enemy::SetBodyAlpha(float alpha) {
-  BodyPartRenderer* body = Body();
-  if (!body) return;
-  for (size_t slot = 0; slot < body->MaterialCount(); ++slot) {
-    if (alpha >= 1.0f && !body->HasInstance(slot)) continue;
-    body->MaterialInstance(slot).color.a = alpha;
-  }
-}
-
-Routine Enemy::FadeCorpse() {
-  co_await WaitSeconds(kCorpseTime);
-  for (float t = 0.0f; t < kCorpseFadeTime; t += scene().time().DeltaTime()) {
-    SetBodyAlpha(1.0f - t / kCorpseFadeTime);
-    co_await NextFrame();
-  }
-  corpseGone_ = true;
-  if (BodyPartRenderer* body = Body()) body->SetEnabled(false);
-  // The ragdoll goes inactive with it: its bodies leave the world.
-  if (Node* root = scene().Get(mainBone)) root->SetActive(false);
 }
 
 void Enemy::SetAgentEnabled(bool enabled) {

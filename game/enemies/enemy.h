@@ -11,7 +11,6 @@
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_emitter.h"
-#include "platform/scene/routine.h"
 #include "platform/tween/tweens.h"
 
 namespace ink {
@@ -28,10 +27,6 @@ class Enemy : public CharacterBase {
   // The angel rises to this local height, in metres, over kAngelRiseTime seconds.
   static constexpr float kAngelRiseHeight = 15.0f;
   static constexpr float kAngelRiseTime = 5.0f;
-  // A fallen body lies this many seconds of game time, then fades out over kCorpseFadeTime.
-  static constexpr float kCorpseTime = 3.0f;
-  static constexpr float kCorpseFadeTime = 0.6f;
-
   float speed = 3.2f;  // m/s, handed to the agent at Init
   Ref<NavAgent> agent;
   Ref<RouteRunner> target;
@@ -58,21 +53,12 @@ class Enemy : public CharacterBase {
   void CheckFinish();
   void ShowAngel();
   void ResetAngelForm();
-  // The body has faded out: it is neither drawn nor in the physics world until a Reset.
-  bool CorpseGone() const { return corpseGone_; }
 
  protected:
   void Update() override;
-  // A soldier killed while hidden starts lying when its army shows.
-  void OnEnable() override;
 
  private:
   void SetAgentEnabled(bool enabled);
-  BodyPartRenderer* Body() const;
-  void SetBodyAlpha(float alpha);
-  Routine FadeCorpse();
-
-  bool corpseGone_ = false;
 };
 
 }  // namespace ink

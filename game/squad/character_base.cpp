@@ -1,6 +1,7 @@
 #include "game/squad/character_base.h"
 
 #include "platform/anim/skeleton_pose.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -20,6 +21,7 @@ void CharacterBase::StartMove() {
 }
 
 void CharacterBase::Reset() {
+  ResetCorpse();
   RigidBody* pelvis = Pelvis();
   if (pelvis) pelvis->node().SetLocalPosition(startPelvisPose);
   isDead = false;
@@ -32,6 +34,50 @@ void CharacterBase::Die(Vec3 /*direction*/) {
   if (Animator* animator = scene().Get(anim)) animator->SetEnabled(false);
   isDead = true;
   if (Node* root = scene().Get(mainBone)) root->SetActive(true);
+}
+
+void CharacterBase::FadeCorpseLater() {
+  corpseFalls_ = true;
+  if (IsLive()) StartRoutine(FadeCorpse());
+}
+
+void CharacterBase::OnEnable() {
+  if (corpseFalls_ && isDead && !corpseGone_) StartRoutine(FadeCorpse());
+}
+
+void CharacterBase::ResetCorpse() {
+  if (!corpseFalls_) return;
+  StopRoutines();
+  corpseFalls_ = false;
+  corpseGone_ = false;
+  SetBodyAlpha(1.0f);
+  if (BodyPartRenderer* body = Body()) body->SetEnabled(true);
+}
+
+BodyPartRenderer* CharacterBase::Body() const {
+  return node().GetComponentInChildren<BodyPartRenderer>(true);
+}
+
+// Only a slot that has been faded has its own material; the shared ones stay as they are.
+void CharacterBase::SetBodyAlpha(float alpha) {
+  BodyPartRenderer* body = Body();
+  if (!body) return;
+  for (size_t slot = 0; slot < body->MaterialCount(); ++slot) {
+    if (alpha >= 1.0f && !body->HasInstance(slot)) continue;
+    body->MaterialInstance(slot).color.a = alpha;
+  }
+}
+
+Routine CharacterBase::FadeCorpse() {
+  co_await WaitSeconds(kCorpseTime);
+  for (float t = 0.0f; t < kCorpseFadeTime; t += scene().time().DeltaTime()) {
+    SetBodyAlpha(1.0f - t / kCorpseFadeTime);
+    co_await NextFrame();
+  }
+  corpseGone_ = true;
+  if (BodyPartRenderer* body = Body()) body->SetEnabled(false);
+  // The ragdoll goes inactive with it: its bodies leave the world.
+  if (Node* root = scene().Get(mainBone)) root->SetActive(false);
 }
 
 RigidBody* CharacterBase::Pelvis() const {

@@ -1,6 +1,7 @@
 // The base of every animated character with a physics skeleton: squad members, enemy
 // soldiers and the single runner. It switches a character between animated (alive) and
-// physics-driven (dead): dying turns the animator off and the ragdoll root on.
+// physics-driven (dead): dying turns the animator off and the ragdoll root on. A kind whose
+// bodies should not lie for ever lets them fade out and leave the world (FadeCorpseLater).
 #pragma once
 
 #include <vector>
@@ -8,11 +9,18 @@
 #include "platform/anim/animator.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/component.h"
+#include "platform/scene/routine.h"
 
 namespace ink {
 
+class BodyPartRenderer;
+
 class CharacterBase : public Component {
  public:
+  // A fallen body lies this many seconds of game time, then fades out over kCorpseFadeTime.
+  static constexpr float kCorpseTime = 3.0f;
+  static constexpr float kCorpseFadeTime = 0.6f;
+
   Ref<RigidBody> rb;           // the pelvis body of the ragdoll
   Ref<Animator> anim;          // plays the character's named states
   Vec3 startPelvisPose{0.0f};  // local position of rb's node, recorded by the derived Init
@@ -24,12 +32,20 @@ class CharacterBase : public Component {
 
   // Plays "Run".
   virtual void StartMove();
-  // Back to animated and alive: pelvis home, animator on, ragdoll off and at rest.
+  // Back to animated and alive: pelvis home, animator on, ragdoll off and at rest; a body
+  // that faded is drawn whole again.
   virtual void Reset();
   // Animator off, ragdoll on. The push is the derived class's to give.
   virtual void Die(Vec3 direction);
+  // The body has faded out: it is neither drawn nor in the physics world until a Reset.
+  bool CorpseGone() const { return corpseGone_; }
 
  protected:
+  // From a Die: the body lies kCorpseTime, fades, then its renderer is off and its ragdoll
+  // inactive. A character that is not live now starts lying when it goes live (OnEnable).
+  void FadeCorpseLater();
+  // Calls FadeCorpseLater for a fallen body whose fade has not run to its end.
+  void OnEnable() override;
   void Play(std::string_view state);
   RigidBody* Pelvis() const;
   // Every node of the ragdoll under mainBone, the inactive ones included, each before its
@@ -38,6 +54,15 @@ class CharacterBase : public Component {
                    std::vector<Vec3>& positions) const;
   void RestoreBones(const std::vector<NodeRef>& bones, const std::vector<Quat>& rotations,
                     const std::vector<Vec3>& positions) const;
+
+ private:
+  BodyPartRenderer* Body() const;
+  void ResetCorpse();
+  void SetBodyAlpha(float alpha);
+  Routine FadeCorpse();
+
+  bool corpseFalls_ = false;  // a fade is due or under way, since the last Reset
+  bool corpseGone_ = false;
 };
 
 }  // namespace ink

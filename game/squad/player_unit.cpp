@@ -41,6 +41,8 @@ void PlayerUnit::Fields(FieldVisitor& v) {
     v("EndAlbedo", EndAlbedo);
     v("EndHDR", EndHDR);
     v("isTransfer", isTransfer);
+    bool gone = CorpseGone();
+    v("corpseGone", gone);
   }
 }
 
@@ -213,6 +215,7 @@ void PlayerUnit::Die(Vec3 direction) {
   node().SetParent({}, true);
   if (RigidBody* pelvis = Pelvis())
     pelvis->AddForce(direction * pushForce * 2.0f, ForceMode::Impulse);
+  FadeCorpseLater();
   Report(UnitActionState::Die);
 }
 

@@ -1,7 +1,8 @@
 // One character of a level: a member of the squad or an uncoloured bystander waiting to be
 // recruited. It runs its own state machine (animation, look, what it does each frame), walks
 // to its squad slot when recruited, fades out of its colour on bare ground and dies as a
-// ragdoll when its danger countdown runs out, telling the squad of each of these events.
+// ragdoll when its danger countdown runs out, telling the squad of each of these events. Its
+// body fades out a few seconds after death and leaves the world until the next Reset.
 //
 // Facing: a unit is turned by a look along the direction from its slot to itself, so the
 // character's body faces the unit node's -z (the unit templates turn the body round).

@@ -6,6 +6,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/services/events.h"
+#include "platform/services/log.h"
 
 namespace ink {
 
@@ -23,6 +24,7 @@ void UiManager::Fields(FieldVisitor& v) {
   v("startPanel", startPanel);
   v("DebugButtons", DebugButtons);
   v("DebugLevelPlain", DebugLevelPlain);
+  v("onLevelPicked", onLevelPicked);
   if (!v.IsReading()) {
     v("levelStarted", levelStarted);
     // The openings still to come.
@@ -30,6 +32,14 @@ void UiManager::Fields(FieldVisitor& v) {
         int32_t(std::count_if(panelCalls.begin(), panelCalls.end(),
                               [&](TweenHandle h) { return Tweens::Of(scene()).IsActive(h); }));
     v("panelCalls", pending);
+  }
+}
+
+void UiManager::Awake() {
+  for (size_t i = 0; i < onLevelPicked.size(); ++i) {
+    std::string problem = onLevelPicked[i].Problem(scene());
+    if (!problem.empty())
+      scene().log().Error("ui", "onLevelPicked[" + std::to_string(i) + "]: " + problem);
   }
 }
 
@@ -58,8 +68,14 @@ void UiManager::DebugLevelsInit(int32_t lvls, const std::function<void(int32_t)>
     Button* button = scene().Get(DebugButtons[size_t(i)]);
     if (!button) continue;
     button->node().SetActive(true);
-    button->AddListener([StartLevel, i] {
+    Scene* s = &scene();
+    Ref<UiManager> self = Scene::RefTo(*this);
+    button->AddListener([StartLevel, i, s, self] {
       if (StartLevel) StartLevel(i);
+      UiManager* ui = s->Get(self);
+      if (!ui) return;
+      std::vector<ButtonCall> calls = ui->onLevelPicked;
+      for (const ButtonCall& call : calls) call.Run(*s);
     });
     // The picker is hidden while this runs, so look below inactive nodes too.
     if (Label* label = button->node().GetComponentInChildren<Label>(true))

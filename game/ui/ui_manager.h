@@ -38,6 +38,9 @@ class UiManager : public Component {
   // At least one per level; each has its label on its node or below it.
   std::vector<Ref<Button>> DebugButtons;
   NodeRef DebugLevelPlain;  // the picker panel holding the buttons
+  // Run after a pick has loaded its level, as a button runs its onClick: the look of the
+  // change (the screen transition NEXT and RETRY play), so it starts from the new level.
+  std::vector<ButtonCall> onLevelPicked;
   bool levelStarted = false;
   // Panel openings ShowComplete has scheduled; a level load drops those still pending.
   std::vector<TweenHandle> panelCalls;
@@ -64,6 +67,10 @@ class UiManager : public Component {
   // A level's own main tutorial text, over the one OnLevelLoad set.
   void ShowMainText(const std::string& text);
   void ListenProgression(float val);
+
+ protected:
+  // Reports an onLevelPicked call that cannot run, as a button does its onClick.
+  void Awake() override;
 
  private:
   void OpenAfter(float seconds, Ref<OutcomePanel> panel);

@@ -20,24 +20,33 @@ void Button::Fields(FieldVisitor& v) {
   v("onClick", onClick);
 }
 
+void ButtonCall::Run(Scene& scene) const {
+  Component* component = scene.Get(target);
+  if (!component) return;
+  if (const ComponentAction* found = component->FindAction(action)) {
+    found->run(*component, argument);
+  }
+}
+
+std::string ButtonCall::Problem(Scene& scene) const {
+  const Component* component = scene.Get(target);
+  if (!component) return "its target is missing";
+  if (component->FindAction(action)) return {};
+  std::string known;
+  for (const ComponentAction& each : component->Actions()) {
+    known += (known.empty() ? "" : ", ") + std::string(each.name);
+  }
+  return std::string(component->TypeName()) + " has no action \"" + action +
+         "\" (it has: " + (known.empty() ? "none" : known) + ")";
+}
+
 void Button::Awake() {
   Ui::Of(scene()).AddPart(*this);
   for (size_t i = 0; i < onClick.size(); ++i) {
-    const ButtonCall& call = onClick[i];
-    const Component* target = scene().Get(call.target);
-    if (target && target->FindAction(call.action)) continue;
-    std::string known;
-    if (target) {
-      for (const ComponentAction& action : target->Actions()) {
-        known += (known.empty() ? "" : ", ") + std::string(action.name);
-      }
-    }
-    scene().log().Error(
-        "ui", "button " + NodePath(scene(), NodeHandle()) + ": onClick[" + std::to_string(i) +
-                  "]: " +
-                  (target ? std::string(target->TypeName()) + " has no action \"" + call.action +
-                                "\" (it has: " + (known.empty() ? "none" : known) + ")"
-                          : std::string("its target is missing")));
+    std::string problem = onClick[i].Problem(scene());
+    if (problem.empty()) continue;
+    scene().log().Error("ui", "button " + NodePath(scene(), NodeHandle()) + ": onClick[" +
+                                  std::to_string(i) + "]: " + problem);
   }
 }
 
@@ -53,13 +62,7 @@ void Button::Click() {
   // A copy, so a listener that changes the list (or destroys the button) cannot pull the
   // function it is running out from under itself.
   std::vector<ButtonCall> calls = onClick;
-  for (const ButtonCall& call : calls) {
-    Component* target = scene().Get(call.target);
-    if (!target) continue;
-    if (const ComponentAction* action = target->FindAction(call.action)) {
-      action->run(*target, call.argument);
-    }
-  }
+  for (const ButtonCall& call : calls) call.Run(scene());
   std::vector<std::function<void()>> listeners = listeners_;
   for (const auto& listener : listeners) {
     if (listener) listener();

@@ -19,6 +19,10 @@ struct ButtonCall {
   int32_t argument = 0;
 
   void Fields(FieldVisitor& v);
+  // Runs the action; a missing target or action does nothing.
+  void Run(Scene& scene) const;
+  // Why the call cannot run, for the log; empty when it can.
+  std::string Problem(Scene& scene) const;
 };
 
 class Button : public PointerHandler {

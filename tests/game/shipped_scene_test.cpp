@@ -135,6 +135,27 @@ TEST_F(ShippedSceneTest, TheInterfaceShowsTheFirstLevelAndItsPickerJumpsToAnothe
   EXPECT_FALSE(Shown("UI/StartText"));
 }
 
+// A pick plays the transition once its level has loaded: picked during the detection
+// cut-scene, the transition comes back to the rest, not to the shimmer the load switched off.
+TEST_F(ShippedSceneTest, APickFromThePickerPlaysTheTransitionFromTheNewLevel) {
+  scene.Tick(kFrame);
+  PixelationPost& post = *NodeAt(root, "Main Camera").GetComponent<PixelationPost>();
+  const float rest = post._cellSize;
+  auto& transition = *Get<PixelationTransition>(root, "Main Camera/ScreenTransition");
+  Get<DieCutScene>(root, "Game/Squad/CutScene")->StartCutscene();
+  Run(0.1f);
+  ASSERT_NE(post._cellSize, rest) << "the shimmer is on";
+  Tap({58, 793});   // LEVELS
+  Tap({270, 690});  // LEVEL 2
+  EXPECT_EQ(Get<LevelManager>(root, "Game/LevelManager")->currentLevelCount, 1);
+  EXPECT_TRUE(transition.Playing());
+  Run(0.3f);
+  EXPECT_GT(post._cellSize, rest * 10.0f);
+  Run(1.0f);
+  EXPECT_FALSE(transition.Playing());
+  EXPECT_FLOAT_EQ(post._cellSize, rest);
+}
+
 TEST_F(ShippedSceneTest, ADragOverTheLevelMovesTheAimMarkersAndPanelsShieldThem) {
   scene.Tick(kFrame);
   RectNode& marker = *Get<RectNode>(root, "AimCanvas/Pad/Handle2");

@@ -1,6 +1,6 @@
 // The squad character on the shipped unit templates: joining, recruiting, the danger
-// countdown on bare ground, death as a ragdoll and the restart, reported to a small
-// recording handler in place of the squad.
+// countdown on bare ground, death as a ragdoll that later fades out, and the restart, reported
+// to a small recording handler in place of the squad.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -9,7 +9,9 @@
 #include "game/squad/player_unit.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/node.h"
 #include "tests/game/game_fixture.h"
 
@@ -319,7 +321,9 @@ TEST_F(PlayerUnitTest, ARestartAfterTheRagdollCameToRestAndFrozeDiesAfreshNextTi
   };
   unit.Die(kVec3Up);
   const Vec3 thrown = scene.Get(unit.rb)->Velocity();
-  Run(5.0f);
+  // Settled while the body still lies, before it fades out of the world.
+  for (float t = 0.0f; t < PlayerUnit::kCorpseTime && frozen() < int(unit.bones.size()); t += 0.1f)
+    Run(0.1f);
   ASSERT_EQ(frozen(), int(unit.bones.size())) << "every bone, settled on the floor";
 
   unit.Reset();
@@ -329,6 +333,43 @@ TEST_F(PlayerUnitTest, ARestartAfterTheRagdollCameToRestAndFrozeDiesAfreshNextTi
   unit.Die(kVec3Up);
   EXPECT_EQ(frozen(), 0);
   EXPECT_EQ(scene.Get(unit.rb)->Velocity(), thrown) << "thrown as on its first death";
+}
+
+// A fallen member lies a few seconds, fades out, and is then out of the world: not drawn, and
+// no ray meets it. A restart brings it back whole, and its next death fades again.
+TEST_F(PlayerUnitTest, AFallenMemberFadesOutThenLeavesTheWorldUntilARestart) {
+  PlayerUnit& unit = Member();
+  BodyPartRenderer& body = *scene.Get(unit.mr);
+  const float opaque = body.CurrentMaterial(0).color.a;
+  auto rayMeetsBody = [&] {
+    const Vec3 at = scene.Get(unit.rb)->node().Position();
+    auto hit = Physics::Of(scene).Raycast(at + Vec3(0.0f, 3.0f, 0.0f), {0.0f, -1.0f, 0.0f});
+    for (NodeRef n = hit ? hit->node : NodeRef{}; scene.Get(n); n = scene.Get(n)->Parent()) {
+      if (n == unit.node().Ref()) return true;
+    }
+    return false;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    unit.Die(Vec3(0.0f));
+    Run(PlayerUnit::kCorpseTime + PlayerUnit::kCorpseFadeTime * 0.5f);
+    const float alpha = body.CurrentMaterial(0).color.a;
+    EXPECT_GT(alpha, 0.2f);
+    EXPECT_LT(alpha, 0.8f);
+    EXPECT_TRUE(body.IsLive());
+    EXPECT_TRUE(rayMeetsBody()) << "still there while it fades";
+    Run(PlayerUnit::kCorpseFadeTime);
+    EXPECT_TRUE(unit.CorpseGone());
+    EXPECT_FALSE(body.IsLive());
+    EXPECT_FALSE(rayMeetsBody());
+
+    unit.Reset();
+    EXPECT_FALSE(unit.CorpseGone());
+    EXPECT_TRUE(body.IsLive());
+    EXPECT_EQ(body.CurrentMaterial(0).color.a, opaque);
+    EXPECT_EQ(unit.node().Position(), unit.startPose);
+    EXPECT_FALSE(scene.Get(unit.mainBone)->ActiveSelf());
+  }
 }
 
 TEST_F(PlayerUnitTest, ARestartPutsABystanderBackUncolouredWhereItStood) {
