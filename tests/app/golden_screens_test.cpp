@@ -11,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
+#include "tests/support/png_image.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink {
@@ -39,20 +36,7 @@ constexpr Moment kMoments[] = {
     {"win_card", 545, true},   {"lose_card", 430, false}, {"level_change", 580, true},
 };
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-
-  static Image Load(const std::string& png) {
-    Image image;
-    int channels = 0;
-    stbi_uc* pixels = stbi_load(png.c_str(), &image.width, &image.height, &channels, 4);
-    if (!pixels) return image;
-    image.rgba.assign(pixels, pixels + size_t(image.width) * size_t(image.height) * 4);
-    stbi_image_free(pixels);
-    return image;
-  }
-};
+using Image = test::PngImage;
 
 // The share of pixels where some channel is off by more than the tolerance.
 double DifferingFraction(const Image& a, const Image& b) {

@@ -5,11 +5,8 @@
 
 #include <string>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "tests/support/game_run.h"
+#include "tests/support/png_image.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink {
@@ -21,18 +18,18 @@ using test::TempDir;
 
 struct Shot {
   int width = 0, height = 0;
-  stbi_uc* pixels = nullptr;
-  ~Shot() { stbi_image_free(pixels); }
+  test::PngImage image;
 
   bool Load(const std::string& png) {
-    int channels = 0;
-    pixels = stbi_load(png.c_str(), &width, &height, &channels, 4);
-    return pixels != nullptr;
+    image = test::PngImage::Load(png);
+    width = image.width;
+    height = image.height;
+    return !image.rgba.empty();
   }
 
   // Brightness 0..255 of a pixel, y counted from the bottom like the UI's layout.
   int Luma(int x, int y) const {
-    const stbi_uc* p = pixels + ((height - 1 - y) * width + x) * 4;
+    const unsigned char* p = image.Pixel(x, height - 1 - y);
     return (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
   }
   // How many pixels of the box [x0, x1) x [y0, y1) pass `test(r, g, b)`.
@@ -41,7 +38,7 @@ struct Shot {
     int n = 0;
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
-        const stbi_uc* p = pixels + ((height - 1 - y) * width + x) * 4;
+        const unsigned char* p = image.Pixel(x, height - 1 - y);
         n += test(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
       }
     }

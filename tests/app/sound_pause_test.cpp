@@ -42,7 +42,7 @@ constexpr int kResume[] = {270, 690};
 constexpr int kSound[] = {270, 480};
 constexpr int kStatistics[] = {270, 195};
 
-std::vector<json> Events(const std::vector<json>& trace, const std::string& event) {
+std::vector<json> EventsNamed(const std::vector<json>& trace, const std::string& event) {
   std::vector<json> out;
   for (const json& line : trace)
     if (line["event"] == event) out.push_back(line);
@@ -75,9 +75,9 @@ TEST(SoundRun, AShortLevelIsHeardAndTheSoundPreferenceSilencesItAlone) {
   }
   std::vector<json> heard = ReadJsonLines(loud / "trace.jsonl");
   std::vector<json> silent = ReadJsonLines(quiet / "trace.jsonl");
-  std::vector<json> sounds = Events(heard, "sound");
-  const json started = Events(heard, "level_started").at(0);
-  const json won = Events(heard, "outcome").at(0);
+  std::vector<json> sounds = EventsNamed(heard, "sound");
+  const json started = EventsNamed(heard, "level_started").at(0);
+  const json won = EventsNamed(heard, "outcome").at(0);
   ASSERT_EQ(won["outcome"], "Win");
   int shots = 0, splats = 0, wins = 0;
   for (const json& s : sounds) {
@@ -92,7 +92,7 @@ TEST(SoundRun, AShortLevelIsHeardAndTheSoundPreferenceSilencesItAlone) {
   EXPECT_GT(shots, 10);
   EXPECT_GT(splats, 5);
   EXPECT_EQ(wins, 1);
-  EXPECT_EQ(Events(silent, "sound").size(), 0u);
+  EXPECT_EQ(EventsNamed(silent, "sound").size(), 0u);
   // The game itself ran the same: every other line but the seed's folder is alike.
   std::vector<std::string> a = GameTimeline(heard), b = GameTimeline(silent);
   std::erase_if(a, [](const std::string& l) { return l.find("\"sound\"") != std::string::npos; });
@@ -129,7 +129,7 @@ TEST(PauseRun, ThePanelHoldsTheSquadAndCountdownAndTheGameResumesWhereItStood) {
   // countdown ran out as late as the pause was long.
   std::vector<json> held = ReadJsonLines(paused / "trace.jsonl");
   EXPECT_EQ(GameTimeline(held), GameTimeline(ReadJsonLines(plain / "trace.jsonl")));
-  EXPECT_EQ(Events(held, "panel").at(0)["panel"], "pause");
+  EXPECT_EQ(EventsNamed(held, "panel").at(0)["panel"], "pause");
 }
 
 TEST(PauseRun, TheToggledSettingsHoldOnTheNextStart) {
@@ -149,9 +149,9 @@ TEST(PauseRun, TheToggledSettingsHoldOnTheNextStart) {
                                     (dir / "trace.jsonl") + "' --data-dir '" + dir.Path() + "'");
   ASSERT_EQ(second.exitCode, 0) << second.err;
   std::vector<json> trace = ReadJsonLines(dir / "trace.jsonl");
-  EXPECT_EQ(Events(trace, "sound").size(), 0u);
-  EXPECT_EQ(Events(trace, "analytics").size(), 0u);
-  EXPECT_FALSE(Events(trace, "outcome").empty());
+  EXPECT_EQ(EventsNamed(trace, "sound").size(), 0u);
+  EXPECT_EQ(EventsNamed(trace, "analytics").size(), 0u);
+  EXPECT_FALSE(EventsNamed(trace, "outcome").empty());
   EXPECT_EQ(test::ReadText(dir / "analytics.jsonl"), analytics);
 }
 

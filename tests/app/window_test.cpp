@@ -8,11 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "tests/support/game_run.h"
+#include "tests/support/png_image.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink {
@@ -47,17 +44,15 @@ TEST(Window, AScreenshotIsAPngOfTheRenderedFrameAtTheAskedSize) {
     GameRun run = RunWithoutDisplay(
         dir, "", content + " --size 40x30 --screenshot '" + frame + ":" + png + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(png.c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << png;
-    EXPECT_EQ(width, 40);
-    EXPECT_EQ(height, 30);
+    test::PngImage shot = test::PngImage::Load(png);
+    ASSERT_FALSE(shot.rgba.empty()) << png;
+    EXPECT_EQ(shot.width, 40);
+    EXPECT_EQ(shot.height, 30);
     for (int i : {0, 40 * 30 - 1}) {
-      EXPECT_EQ(pixels[i * 4 + 0], 255) << "pixel " << i;
-      EXPECT_NEAR(pixels[i * 4 + 1], 128, 1) << "pixel " << i;
-      EXPECT_EQ(pixels[i * 4 + 2], 0) << "pixel " << i;
+      EXPECT_EQ(shot.rgba[size_t(i) * 4 + 0], 255) << "pixel " << i;
+      EXPECT_NEAR(shot.rgba[size_t(i) * 4 + 1], 128, 1) << "pixel " << i;
+      EXPECT_EQ(shot.rgba[size_t(i) * 4 + 2], 0) << "pixel " << i;
     }
-    stbi_image_free(pixels);
   }
 }
 

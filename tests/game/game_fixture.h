@@ -18,12 +18,11 @@
 #include "platform/platform_components.h"
 #include "platform/scene/scene.h"
 #include "platform/services/log.h"
+#include "tests/support/frame.h"
 #include "tests/support/shipped_content.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink::test {
-
-inline constexpr float kFrame = 1.0f / 60.0f;
 
 class GameFixture : public ::testing::Test {
  protected:

@@ -51,7 +51,7 @@ constexpr const char* kRig = R"({"name": "Rig", "children": [
    "children": [{"name": "Muzzle", "id": "muzzle", "position": [0, 0, 1]}]},
   {"name": "Aim", "id": "aim"}]})";
 
-const Quat kStart = Euler(0.0f, 30.0f, 0.0f);
+const Quat kStartRotation = Euler(0.0f, 30.0f, 0.0f);
 
 bool SameRotation(Quat a, Quat b) {
   return glm::length(Forward(a) - Forward(b)) < 1e-5f &&
@@ -169,7 +169,7 @@ TEST_F(CannonControllerTest, WhenOffHoldingNeitherTurnsNorFires) {
     Frame(true, 0.1f, {300, 540});
     Frame(true, 0.1f, {330, 600});
     EXPECT_TRUE(shotFrames.empty());
-    EXPECT_TRUE(SameRotation(cannon.node().Rotation(), kStart));
+    EXPECT_TRUE(SameRotation(cannon.node().Rotation(), kStartRotation));
     EXPECT_EQ(cannon.curFireTime, 0.0f);
     EXPECT_EQ(Marker().AnchoredPosition() != Vec2(0.0f), c.padMoves);
     Release();
@@ -178,21 +178,21 @@ TEST_F(CannonControllerTest, WhenOffHoldingNeitherTurnsNorFires) {
 
 TEST_F(CannonControllerTest, ResetRestoresTheRotationInitRecorded) {
   CannonController& cannon = MakeRig();
-  EXPECT_TRUE(SameRotation(cannon.startRot, kStart));
+  EXPECT_TRUE(SameRotation(cannon.startRot, kStartRotation));
 
   cannon.node().SetRotation(Euler(10.0f, -50.0f, 5.0f));
   cannon.InitLevel({});
-  EXPECT_TRUE(SameRotation(cannon.node().Rotation(), kStart));
+  EXPECT_TRUE(SameRotation(cannon.node().Rotation(), kStartRotation));
   EXPECT_FALSE(cannon.isListening);
 
   cannon.node().SetRotation(Euler(-20.0f, 80.0f, 0.0f));
   cannon.StartMove();
   Frame(true);
   Frame(true, 0.1f, {400, 700});
-  EXPECT_FALSE(SameRotation(cannon.node().Rotation(), kStart));
+  EXPECT_FALSE(SameRotation(cannon.node().Rotation(), kStartRotation));
   EXPECT_GT(cannon.curFireTime, 0.0f);
   cannon.Reset();
-  EXPECT_TRUE(SameRotation(cannon.node().Rotation(), kStart));
+  EXPECT_TRUE(SameRotation(cannon.node().Rotation(), kStartRotation));
   EXPECT_FALSE(cannon.isListening);
   EXPECT_EQ(cannon.curFireTime, 0.0f);
   EXPECT_FALSE(Get<CustomInput>(rig, "AimCanvas/Pad")->isListening);
@@ -256,7 +256,7 @@ TEST_F(CannonControllerTest, WithoutABallTheShotIsSkipped) {
     cannon.StartMove();
     Frame(true);
     Frame(true, 0.1f, {400, 700});
-    EXPECT_FALSE(SameRotation(cannon.node().Rotation(), kStart));  // aiming goes on
+    EXPECT_FALSE(SameRotation(cannon.node().Rotation(), kStartRotation));  // aiming goes on
     EXPECT_NEAR(cannon.curFireTime, 0.25f - 0.2f, 1e-6f);
     EXPECT_EQ(balls->activeBulletsDic.Count(), 0u);
     Release();

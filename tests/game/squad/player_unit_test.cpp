@@ -18,12 +18,12 @@
 namespace ink::test {
 namespace {
 
-constexpr Rgba kGreen{0.1f, 0.9f, 0.2f, 1.0f};
-constexpr Rgba kGreenGlow{0.0f, 0.5f, 0.1f, 1.0f};
+constexpr Rgba kUnitGreen{0.1f, 0.9f, 0.2f, 1.0f};
+constexpr Rgba kUnitGreenGlow{0.0f, 0.5f, 0.1f, 1.0f};
 
 class PlayerUnitTest : public GameFixture {
  protected:
-  PlayerUnitTest() : green(MakeColor(ColorState::GREEN, kGreen, kGreenGlow, kGreen)) {
+  PlayerUnitTest() : green(MakeColor(ColorState::GREEN, kUnitGreen, kUnitGreenGlow, kUnitGreen)) {
     slot = scene.CreateNode("Slot");
     scene.Get(slot)->SetPosition({0.0f, 0.0f, 5.0f});
   }
@@ -87,8 +87,8 @@ TEST_F(PlayerUnitTest, AMemberAtStartTakesItsSlotInTheLevelColour) {
   EXPECT_FALSE(Shown(unit.GetArrow));
   // Init recorded the look from the slot to where the unit stood, and the colour pairs.
   EXPECT_LT(Angle(unit.startRot, LookRotation(glm::normalize(Vec3(2.0f, 0.0f, -5.0f)))), 0.01f);
-  ExpectColor(unit.StartAlbedo, kGreen);
-  ExpectColor(unit.StartHDR, kGreenGlow);
+  ExpectColor(unit.StartAlbedo, kUnitGreen);
+  ExpectColor(unit.StartHDR, kUnitGreenGlow);
   ExpectColor(unit.EndAlbedo, unit.startUncolorMaterial->color);
   EXPECT_FALSE(unit.bones.empty()) << "the inactive ragdoll's bones are recorded too";
   EXPECT_EQ(unit.bones.front(), unit.mainBone);
@@ -191,8 +191,8 @@ TEST_F(PlayerUnitTest, BareGroundFadesTheColourAndKillsWithoutAPush) {
   // Paint underfoot: full colour and a full countdown in the same frame.
   GroundFrame(unit, true);
   EXPECT_EQ(unit.curDetectTime, 2.0f);
-  ExpectColor(Body(unit).color, kGreen);
-  ExpectColor(Body(unit).emissionColor, kGreenGlow);
+  ExpectColor(Body(unit).color, kUnitGreen);
+  ExpectColor(Body(unit).emissionColor, kUnitGreenGlow);
   EXPECT_FALSE(Shown(unit.DangerIndicator));
 
   int frames = 0;
@@ -247,7 +247,7 @@ TEST_F(PlayerUnitTest, DetectedKeepsTheCountdownAndFinishHidesTheDangerMarker) {
   // Cover refills the countdown and the colour.
   unit.ChangeState(UnitState::StayWall);
   EXPECT_EQ(unit.curDetectTime, unit.detectTime);
-  ExpectColor(Body(unit).color, kGreen);
+  ExpectColor(Body(unit).color, kUnitGreen);
 
   // A restart of a living member in danger takes the marker and the wear away.
   unit.ChangeState(UnitState::Moving);
@@ -256,7 +256,7 @@ TEST_F(PlayerUnitTest, DetectedKeepsTheCountdownAndFinishHidesTheDangerMarker) {
   unit.Reset();
   EXPECT_FALSE(Shown(unit.DangerIndicator));
   EXPECT_EQ(unit.curDetectTime, unit.detectTime);
-  ExpectColor(Body(unit).color, kGreen);
+  ExpectColor(Body(unit).color, kUnitGreen);
 }
 
 TEST_F(PlayerUnitTest, TheDeadIgnoreStatesAndSecondDeathsAndFlyWithTwiceThePush) {

@@ -18,13 +18,13 @@
 namespace ink::test {
 namespace {
 
-constexpr const char* kPainterTemplate = R"({"name": "Painter",
+constexpr const char* kRunnerPainterTemplate = R"({"name": "Painter",
   "children": [{"name": "Start", "id": "start", "position": [-5, 0, -5]},
                {"name": "End", "id": "end", "position": [5, 0, -5]}],
   "components": [{"type": "BallPainter", "brushes": ["splat0"], "startRadius": 0.55,
     "dimention": 10, "StartBound": "#start", "EndBound": "#end"}]})";
 
-constexpr Vec3 kStart{0.0f, RunningPlayer::kRunHeight, 0.0f};
+constexpr Vec3 kRunnerStart{0.0f, RunningPlayer::kRunHeight, 0.0f};
 
 class RunningPlayerTest : public GameFixture {
  protected:
@@ -32,7 +32,7 @@ class RunningPlayerTest : public GameFixture {
       : green(MakeColor(ColorState::GREEN, {0.1f, 0.9f, 0.2f, 1}, {}, {0.1f, 0.9f, 0.2f, 1})),
         blue(MakeColor(ColorState::BLUE, {0.1f, 0.2f, 0.9f, 1}, {}, {})) {
     runner = Get<RunningPlayer>(Spawn("prefabs/runner"));
-    painter = Get<BallPainter>(SpawnText("painter", kPainterTemplate));
+    painter = Get<BallPainter>(SpawnText("painter", kRunnerPainterTemplate));
     std::vector<Ref<FloorCanvas>> floors;
     for (float z : {0.0f, 10.0f}) {
       NodeRef floor = Spawn("prefabs/paint_floor");
@@ -43,7 +43,7 @@ class RunningPlayerTest : public GameFixture {
     runner->painter = Scene::RefTo(*painter);
     runner->detectTime = 0.5f;
     start = scene.CreateNode("PlayerStart");
-    NodeAt(start).SetPosition(kStart);
+    NodeAt(start).SetPosition(kRunnerStart);
     scene.log().AddListener([this](const LogLine& line) {
       if (line.tag == "runner") said.push_back(line.text);
     });
@@ -121,7 +121,7 @@ class RunningPlayerTest : public GameFixture {
 
 TEST_F(RunningPlayerTest, BareGroundLightsTheIndicatorButNeverHurtsTheRunner) {
   Level();
-  route = {Scene::RefTo(MakeFinish(kStart + Vec3(0.0f, 0.0f, 9.0f)))};
+  route = {Scene::RefTo(MakeFinish(kRunnerStart + Vec3(0.0f, 0.0f, 9.0f)))};
   // Idle at the start, not listening: the indicator already tells.
   scene.Tick(kFrame);
   EXPECT_TRUE(DangerShown());
@@ -147,9 +147,9 @@ TEST_F(RunningPlayerTest, AnUnpaintedWallReportsDetectionOnceAndTheRunnerRunsOn)
   Wall& wall = MakeWall("prefabs/wall_2", {0.0f, 0.0f, 5.0f});
   Stop(wall, 0).timedelayTime = 0.0f;
   Stop(wall, 1).timedelayTime = 0.0f;
-  Place(Stop(wall, 0), kStart);
-  Place(Stop(wall, 1), kStart + Vec3(3.0f, 0.0f, 0.0f));
-  Finish& finish = MakeFinish(kStart + Vec3(3.0f, 0.0f, 6.0f));
+  Place(Stop(wall, 0), kRunnerStart);
+  Place(Stop(wall, 1), kRunnerStart + Vec3(3.0f, 0.0f, 0.0f));
+  Finish& finish = MakeFinish(kRunnerStart + Vec3(3.0f, 0.0f, 6.0f));
   route = {wall.nodes[0], wall.nodes[1], Scene::RefTo(finish)};
   Level();
   runner->StartMove();
@@ -200,12 +200,12 @@ TEST_F(RunningPlayerTest, EachKindOfStopHasItsAnimation) {
     wall.ChangeState(green);
     std::vector<Ref<WallWayPoint>> stops;
     if (c.stop == 0) {
-      Place(Stop(wall, 0), kStart + Vec3(0.0f, 0.0f, 6.0f));
+      Place(Stop(wall, 0), kRunnerStart + Vec3(0.0f, 0.0f, 6.0f));
       stops = {wall.nodes[0]};
     } else {
-      Place(Stop(wall, 0), kStart);
+      Place(Stop(wall, 0), kRunnerStart);
       Stop(wall, 0).timedelayTime = 0.0f;
-      Place(Stop(wall, 1), kStart + Vec3(3.0f, 0.0f, 0.0f));
+      Place(Stop(wall, 1), kRunnerStart + Vec3(3.0f, 0.0f, 0.0f));
       stops = {wall.nodes[0], wall.nodes[1]};
     }
     Stop(wall, c.stop).timedelayTime = c.delay;
@@ -220,7 +220,7 @@ TEST_F(RunningPlayerTest, EachKindOfStopHasItsAnimation) {
 
 TEST_F(RunningPlayerTest, AtTheFinishItCrouchesThenDancesWithAWinAfterTheWait) {
   Level();
-  route = {Scene::RefTo(MakeFinish(kStart + Vec3(0.0f, 0.0f, 6.0f), 0.5f))};
+  route = {Scene::RefTo(MakeFinish(kRunnerStart + Vec3(0.0f, 0.0f, 6.0f), 0.5f))};
   runner->StartMove();
   Frames(62);
   EXPECT_EQ(Playing(), "CrouchRun");
@@ -235,7 +235,7 @@ TEST_F(RunningPlayerTest, AtTheFinishItCrouchesThenDancesWithAWinAfterTheWait) {
 
 TEST_F(RunningPlayerTest, OnlyACaughtRunnerTakesTheWallPoseBeforeItsOutcome) {
   Level();
-  route = {Scene::RefTo(MakeFinish(kStart + Vec3(0.0f, 0.0f, 30.0f)))};
+  route = {Scene::RefTo(MakeFinish(kRunnerStart + Vec3(0.0f, 0.0f, 30.0f)))};
   const std::pair<WinType, const char*> cases[] = {{WinType::LoseCutScene, "IdleWall"},
                                                    {WinType::Lose, "Run"}};
   for (auto [outcome, pose] : cases) {
@@ -255,7 +255,7 @@ TEST_F(RunningPlayerTest, LosingItsLastFollowerOnlyWritesALine) {
   PlayerUnit& second = Follower();
   ASSERT_EQ(runner->squad.size(), 2u);
   EXPECT_EQ(first.curState, UnitState::Idle) << "a newcomer takes the followers' state";
-  route = {Scene::RefTo(MakeFinish(kStart + Vec3(0.0f, 0.0f, 30.0f)))};
+  route = {Scene::RefTo(MakeFinish(kRunnerStart + Vec3(0.0f, 0.0f, 30.0f)))};
   runner->StartMove();
   first.Die(Vec3(0.0f));
   EXPECT_EQ(Said("DieSquad"), 0);
@@ -270,7 +270,7 @@ TEST_F(RunningPlayerTest, LosingItsLastFollowerOnlyWritesALine) {
 TEST_F(RunningPlayerTest, TheCutScenesEndBringsEveryoneDownAndAResetRevivesTheRunner) {
   Level();
   PlayerUnit& follower = Follower();
-  route = {Scene::RefTo(MakeFinish(kStart + Vec3(0.0f, 0.0f, 30.0f)))};
+  route = {Scene::RefTo(MakeFinish(kRunnerStart + Vec3(0.0f, 0.0f, 30.0f)))};
   runner->StartMove();
   Frames(30);
   RouteRunner& asRoute = *runner;
@@ -292,7 +292,7 @@ TEST_F(RunningPlayerTest, TheCutScenesEndBringsEveryoneDownAndAResetRevivesTheRu
   EXPECT_FALSE(runner->isDead);
   EXPECT_FALSE(NodeAt(runner->mainBone).ActiveSelf());
   EXPECT_NE(Where(), fallen);
-  EXPECT_NEAR(Where().z, kStart.z, 1e-5f);
+  EXPECT_NEAR(Where().z, kRunnerStart.z, 1e-5f);
   EXPECT_EQ(Playing(), "EnemyIdle");
 }
 

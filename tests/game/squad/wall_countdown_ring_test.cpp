@@ -15,7 +15,7 @@
 namespace ink::test {
 namespace {
 
-constexpr const char* kSquadTemplate = R"({"name": "Squad",
+constexpr const char* kTwoSlotSquadTemplate = R"({"name": "Squad",
   "components": [{"type": "PlayerSquad", "blastPs": "#blast", "transferTIme": 6,
     "BehindWallTransferTime": 3, "detectTime": 0.5, "unitPoses": ["#s0", "#s1"]},
     {"type": "WallCountdownRing", "squad": "#squad", "segmentMesh": "asset:box",
@@ -25,25 +25,25 @@ constexpr const char* kSquadTemplate = R"({"name": "Squad",
     {"id": "s0", "name": "Slot0", "position": [0, 0, 0]},
     {"id": "s1", "name": "Slot1", "position": [-1, 0, -1]}]})";
 
-constexpr const char* kPainterTemplate = R"({"name": "Painter",
+constexpr const char* kRingPainterTemplate = R"({"name": "Painter",
   "children": [{"name": "Start", "id": "start", "position": [-5, 0, -5]},
                {"name": "End", "id": "end", "position": [5, 0, -5]}],
   "components": [{"type": "BallPainter", "brushes": ["splat0"], "startRadius": 0.55,
     "UpgradeDicreaseCoef": 4, "dimention": 10, "StartBound": "#start", "EndBound": "#end"}]})";
 
-constexpr Vec3 kStart{0.0f, PlayerSquad::kRunHeight, 0.0f};
+constexpr Vec3 kRingStart{0.0f, PlayerSquad::kRunHeight, 0.0f};
 
 class WallCountdownRingTest : public GameFixture {
  protected:
   WallCountdownRingTest()
       : green(MakeColor(ColorState::GREEN, {0.1f, 0.9f, 0.2f, 1}, {}, {})),
         blue(MakeColor(ColorState::BLUE, {0.1f, 0.2f, 0.9f, 1}, {}, {})) {
-    NodeRef root = SpawnText("squad", kSquadTemplate);
+    NodeRef root = SpawnText("squad", kTwoSlotSquadTemplate);
     squad = Get<PlayerSquad>(root);
     ring = Get<WallCountdownRing>(root);
-    painter = Get<BallPainter>(SpawnText("painter", kPainterTemplate));
+    painter = Get<BallPainter>(SpawnText("painter", kRingPainterTemplate));
     start = scene.CreateNode("PlayerStart");
-    scene.Get(start)->SetPosition(kStart);
+    scene.Get(start)->SetPosition(kRingStart);
     startLine = scene.CreateNode("StartLine");
     scene.Get(startLine)->SetPosition({0.0f, 0.0f, 100.0f});
   }
@@ -56,8 +56,8 @@ class WallCountdownRingTest : public GameFixture {
     Wall& wall = *Get<Wall>(root);
     wall.Init(SessionInfo(blue, green, Scene::RefTo(*squad), {}, {}));
     scene.Get(wall.nodes[0])->timedelayTime = 0.0f;
-    scene.Get(wall.nodes[0])->node().SetPosition(kStart);
-    scene.Get(wall.nodes[1])->node().SetPosition(kStart + Vec3(3.0f, 0.0f, 0.0f));
+    scene.Get(wall.nodes[0])->node().SetPosition(kRingStart);
+    scene.Get(wall.nodes[1])->node().SetPosition(kRingStart + Vec3(3.0f, 0.0f, 0.0f));
     std::vector<Ref<WallWayPoint>> route = {wall.nodes[0], wall.nodes[1]};
     std::vector<Ref<PlayerUnit>> units;
     for (size_t slot = 0; slot < 2; ++slot) {
@@ -159,7 +159,7 @@ TEST_F(WallCountdownRingTest, TheShippedRunnerCarriesARingThatFollowsItsCountdow
   scene.Get(wallRoot)->SetPosition({0.0f, 0.0f, 5.0f});
   Wall& wall = *Get<Wall>(wallRoot);
   wall.Init(SessionInfo(blue, green, Scene::RefTo(runner), {}, {}));
-  scene.Get(wall.nodes[0])->node().SetPosition(kStart);
+  scene.Get(wall.nodes[0])->node().SetPosition(kRingStart);
   scene.Get(wall.nodes[0])->timedelayTime = 5.0f;
   Ref<WallWayPoint> stop = wall.nodes[0];
   runner.Init([](WinType) {}, [](const ColorInfo&) {},

@@ -16,13 +16,13 @@
 namespace ink::test {
 namespace {
 
-constexpr Rgba kGreen{0.1f, 0.9f, 0.2f, 1.0f};
-constexpr Rgba kGreenGlow{0.0f, 0.6f, 0.1f, 1.0f};
+constexpr Rgba kSpreadGreen{0.1f, 0.9f, 0.2f, 1.0f};
+constexpr Rgba kSpreadGreenGlow{0.0f, 0.6f, 0.1f, 1.0f};
 
 class WallPaintSpreadTest : public GameFixture {
  protected:
   WallPaintSpreadTest()
-      : green(MakeColor(ColorState::GREEN, kGreen, kGreenGlow, kGreen)),
+      : green(MakeColor(ColorState::GREEN, kSpreadGreen, kSpreadGreenGlow, kSpreadGreen)),
         blue(MakeColor(ColorState::BLUE, {0.1f, 0.2f, 0.9f, 1.0f}, {}, {})) {
     wall = Get<Wall>(Spawn("prefabs/wall_3"));
     wall->Init(SessionInfo(blue, green, {}, {}, {}));
@@ -81,12 +81,12 @@ TEST_F(WallPaintSpreadTest, TheFirstHitPaintsAtOnceWhileTheColourSpreadsFromWher
   Run(0.2f);
   EXPECT_FALSE(spread->Spreading());
   EXPECT_TRUE(burst.IsPlaying()) << "the burst follows the spread";
-  EXPECT_EQ(burst.startColor, kGreen);
+  EXPECT_EQ(burst.startColor, kSpreadGreen);
   Run(0.3f);
   EXPECT_FALSE(spread->Playing());
   EXPECT_TRUE(Covers().empty());
-  EXPECT_EQ(Shows().color, kGreen);
-  EXPECT_EQ(Shows().emissionColor, kGreenGlow);
+  EXPECT_EQ(Shows().color, kSpreadGreen);
+  EXPECT_EQ(Shows().emissionColor, kSpreadGreenGlow);
 }
 
 TEST_F(WallPaintSpreadTest, ARestartDuringTheSpreadLeavesTheWallUnpainted) {

@@ -16,10 +16,9 @@
 #include "platform/platform_components.h"
 #include "platform/scene/scene.h"
 #include "platform/services/log.h"
+#include "tests/support/frame.h"
 
 namespace ink::test {
-
-inline constexpr float kFrame = 1.0f / 60.0f;
 
 // Every bone of the humanoid, by path below its root.
 inline const std::vector<std::string> kHumanoidBones = {

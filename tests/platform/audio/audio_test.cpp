@@ -14,11 +14,12 @@
 #include "platform/services/log.h"
 #include "platform/services/prefs.h"
 #include "platform/services/random.h"
+#include "tests/support/frame.h"
 
 namespace ink {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::kFrame;
 
 // A sound of `seconds` of silence at 1000 Hz: only its length matters here.
 Asset<Sound> Silence(float seconds) {

@@ -12,6 +12,7 @@
 #include "platform/input/pointer_script.h"
 #include "platform/input/sdl_pointer.h"
 #include "platform/render/screen.h"
+#include "tests/support/frame.h"
 #include "tests/support/quiet.h"
 
 namespace ink {
@@ -20,7 +21,7 @@ using test::Quiet;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::kFrame;
 
 // "P" pressed, "H" held, "R" released, "-" none, one letter a flag that is set.
 std::string Flags(const Input& input) {

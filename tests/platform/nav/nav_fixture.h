@@ -15,10 +15,9 @@
 #include "platform/nav/navigation.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/scene.h"
+#include "tests/support/frame.h"
 
 namespace ink::test {
-
-inline constexpr float kFrame = 1.0f / 60.0f;
 
 // An axis-aligned box's twelve triangles, outward facing.
 inline void AddBox(NavBakeInput& input, Vec3 center, Vec3 size) {

@@ -18,6 +18,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/services/random.h"
+#include "tests/support/colours.h"
 #include "tests/support/quiet.h"
 
 namespace ink {
@@ -30,7 +31,7 @@ using Texel = std::array<uint8_t, 4>;
 
 constexpr Rgba kGround{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr Texel kGroundTexel{128, 128, 128, 255};
-constexpr Rgba kRed{1.0f, 0.0f, 0.0f, 1.0f};
+using test::kRed;
 constexpr Texel kRedTexel{255, 0, 0, 255};
 
 Brush MakeBrush(const char* texture, float scale, float angle = 0.0f, Rgba color = kRed) {

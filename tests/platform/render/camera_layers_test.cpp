@@ -7,6 +7,7 @@
 #include "platform/render/particle_emitter.h"
 #include "platform/services/log.h"
 #include "tests/platform/render/render_fixture.h"
+#include "tests/support/colours.h"
 
 namespace ink {
 namespace {
@@ -14,7 +15,9 @@ namespace {
 using test::Near;
 using test::RenderTest;
 
-constexpr Rgba kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kSky{0.2f, 0.4f, 0.6f, 1};
+using test::kBlue;
+using test::kRed;
+using test::kSky;
 constexpr int kOverLayer = 5;
 
 class CameraLayersTest : public RenderTest {

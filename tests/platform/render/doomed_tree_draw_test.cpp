@@ -5,6 +5,7 @@
 #include "platform/render/frame_cost.h"
 #include "platform/render/particle_emitter.h"
 #include "tests/platform/render/render_fixture.h"
+#include "tests/support/colours.h"
 
 namespace ink {
 namespace {
@@ -12,11 +13,12 @@ namespace {
 using test::Near;
 using test::RenderTest;
 
-constexpr Rgba kSky{0.2f, 0.4f, 0.6f, 1}, kRed{1, 0, 0, 1};
+using test::kRed;
+using test::kSky;
 
 // Destroys `tree` in its Update, once, and counts the frame's cost after it.
-class DestroyInUpdate : public Component {
-  INK_COMPONENT(DestroyInUpdate)
+class DestroyAndCount : public Component {
+  INK_COMPONENT(DestroyAndCount)
  public:
   NodeRef tree;
   FrameCost cost{-1, -1};
@@ -45,7 +47,7 @@ TEST_F(RenderTest, ATreeDestroyedDuringAFrameIsNotInThatFramesPicture) {
         e.endSize = 3.0f;
       });
   emitter.Play();
-  DestroyInUpdate& doom = scene().AddComponent<DestroyInUpdate>(scene().CreateNode("Doom"));
+  DestroyAndCount& doom = scene().AddComponent<DestroyAndCount>(scene().CreateNode("Doom"));
   scene().Tick(1.0f / 60.0f);
   Draw();
   ASSERT_TRUE(Near(Centre(), kRed)) << "the tree shows before it is destroyed";

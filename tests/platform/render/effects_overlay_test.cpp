@@ -8,6 +8,7 @@
 #include "platform/render/texture.h"
 #include "platform/services/log.h"
 #include "tests/platform/render/render_fixture.h"
+#include "tests/support/colours.h"
 
 namespace ink {
 namespace {
@@ -15,7 +16,8 @@ namespace {
 using test::Near;
 using test::RenderTest;
 
-constexpr Rgba kRed{1, 0, 0, 1}, kSky{0.2f, 0.4f, 0.6f, 1};
+using test::kRed;
+using test::kSky;
 
 TEST_F(RenderTest, AnInvertEffectInvertsTheCamerasImage) {
   Camera& camera = AddCamera(kSky);

@@ -9,13 +9,16 @@
 #include "platform/render/render_world.h"
 #include "platform/render/texture.h"
 #include "tests/platform/render/render_fixture.h"
+#include "tests/support/colours.h"
 
 namespace ink {
 namespace {
 
 using test::RenderTest;
 
-constexpr Rgba kRed{1, 0, 0, 1}, kGlass{0, 0, 1, 0.5f}, kSky{0.2f, 0.4f, 0.6f, 1};
+using test::kRed;
+using test::kSky;
+constexpr Rgba kGlass{0, 0, 1, 0.5f};
 
 void ExpectCountedAsDrawn(Graphics& graphics, Scene& scene, const char* what) {
   graphics.Render();

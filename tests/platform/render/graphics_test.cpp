@@ -6,6 +6,7 @@
 
 #include "platform/render/texture.h"
 #include "tests/platform/render/render_fixture.h"
+#include "tests/support/colours.h"
 
 namespace ink {
 namespace {
@@ -14,8 +15,10 @@ using test::Near;
 using test::Pixel;
 using test::RenderTest;
 
-constexpr Rgba kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
-constexpr Rgba kSky{0.2f, 0.4f, 0.6f, 1};
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::kSky;
 
 TEST_F(RenderTest, AnEmptySceneShowsTheCameraBackgroundAndNoCameraShowsBlack) {
   Draw();

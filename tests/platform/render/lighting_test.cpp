@@ -9,6 +9,7 @@
 #include "platform/render/graphics.h"
 #include "platform/render/mesh_renderer.h"
 #include "tests/platform/render/render_fixture.h"
+#include "tests/support/colours.h"
 
 namespace ink {
 namespace {
@@ -17,7 +18,9 @@ using test::Near;
 using test::Pixel;
 using test::RenderTest;
 
-constexpr Rgba kWhite{1, 1, 1, 1}, kRed{1, 0, 0, 1}, kBlack{0, 0, 0, 1};
+using test::kBlack;
+using test::kRed;
+using test::kWhite;
 
 // A white wall 16 units in front of the camera, lit at about 27 degrees from the right of the
 // view; a box at x = -2 between them throws its shadow onto the wall around x = +1, which the

@@ -13,6 +13,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "tests/platform/content/content_fixture.h"
+#include "tests/support/frame.h"
 #include "tests/support/quiet.h"
 
 namespace ink {
@@ -21,7 +22,7 @@ using test::Quiet;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::kFrame;
 
 class ParticleEmitterTest : public ::testing::Test {
  protected:

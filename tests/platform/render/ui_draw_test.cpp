@@ -19,7 +19,7 @@ namespace {
 
 using test::Near;
 
-constexpr Rgba kNight{0.05f, 0.1f, 0.2f, 1}, kYellow{1, 0.9f, 0.1f, 1}, kGreen{0.2f, 0.8f, 0.3f, 1};
+constexpr Rgba kNight{0.05f, 0.1f, 0.2f, 1}, kYellow{1, 0.9f, 0.1f, 1}, kGrass{0.2f, 0.8f, 0.3f, 1};
 
 // Whole window pixels, bottom left corner and size.
 struct PixelRect {
@@ -122,10 +122,10 @@ TEST_F(UiDrawTest, ALabelInksItsOwnRectOnlyAndEachTextItsOwnShapes) {
 TEST_F(UiDrawTest, AnImageHalfFilledCoversTheLeftHalfOfItsRect) {
   const PixelRect rect{64, 32, 128, 48};
   NodeRef node = MakeRect(rect, "Bar");
-  Image& bar = scene().AddComponent<Image>(node, [](Image& i) { i.color = kGreen; });
+  Image& bar = scene().AddComponent<Image>(node, [](Image& i) { i.color = kGrass; });
   bar.SetFillAmount(0.5f);
   Frame();
-  EXPECT_TRUE(Filled({64, 32, 64, 48}, kGreen));
+  EXPECT_TRUE(Filled({64, 32, 64, 48}, kGrass));
   EXPECT_TRUE(Filled({128, 32, 64, 48}, kNight));
   // Nothing spills over the rect's other edges.
   EXPECT_TRUE(Filled({64, 31, 64, 1}, kNight));
@@ -134,19 +134,19 @@ TEST_F(UiDrawTest, AnImageHalfFilledCoversTheLeftHalfOfItsRect) {
 
   bar.SetFillAmount(1.0f);
   Frame();
-  EXPECT_TRUE(Filled(rect, kGreen));
+  EXPECT_TRUE(Filled(rect, kGrass));
   EXPECT_TRUE(Filled({192, 32, 1, 48}, kNight));
 }
 
 TEST_F(UiDrawTest, AButtonsImageFillsItsRectAndDarkensWhileHeld) {
   const PixelRect rect{40, 20, 96, 40};
   NodeRef node = MakeRect(rect, "Play");
-  scene().AddComponent<Image>(node, [](Image& i) { i.color = kGreen; });
+  scene().AddComponent<Image>(node, [](Image& i) { i.color = kGrass; });
   Button& button = scene().AddComponent<Button>(node);
   int clicks = 0;
   button.AddListener([&] { ++clicks; });
   Frame();
-  EXPECT_TRUE(Filled(rect, kGreen));
+  EXPECT_TRUE(Filled(rect, kGrass));
   for (PixelRect edge : {PixelRect{39, 20, 1, 40}, PixelRect{136, 20, 1, 40},
                          PixelRect{40, 19, 96, 1}, PixelRect{40, 60, 96, 1}}) {
     EXPECT_TRUE(Filled(edge, kNight)) << edge.x << ", " << edge.y;
@@ -156,10 +156,10 @@ TEST_F(UiDrawTest, AButtonsImageFillsItsRectAndDarkensWhileHeld) {
   Input::Of(scene()).Push({PointerPhase::Down, middle});
   Frame();
   const Rgba tint = button.pressedTint;
-  EXPECT_TRUE(Filled(rect, {kGreen.r * tint.r, kGreen.g * tint.g, kGreen.b * tint.b, 1}));
+  EXPECT_TRUE(Filled(rect, {kGrass.r * tint.r, kGrass.g * tint.g, kGrass.b * tint.b, 1}));
   Input::Of(scene()).Push({PointerPhase::Up, middle});
   Frame();
-  EXPECT_TRUE(Filled(rect, kGreen));
+  EXPECT_TRUE(Filled(rect, kGrass));
   EXPECT_EQ(clicks, 1);
 }
 

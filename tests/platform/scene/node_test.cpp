@@ -15,12 +15,12 @@ namespace {
 
 using test::SceneFixture;
 
-constexpr float kTolerance = 1e-4f;
+constexpr float kNodeTolerance = 1e-4f;
 
-void ExpectNear(Vec3 actual, Vec3 expected, const std::string& what = "") {
-  EXPECT_NEAR(actual.x, expected.x, kTolerance) << what;
-  EXPECT_NEAR(actual.y, expected.y, kTolerance) << what;
-  EXPECT_NEAR(actual.z, expected.z, kTolerance) << what;
+void ExpectNodeNear(Vec3 actual, Vec3 expected, const std::string& what = "") {
+  EXPECT_NEAR(actual.x, expected.x, kNodeTolerance) << what;
+  EXPECT_NEAR(actual.y, expected.y, kNodeTolerance) << what;
+  EXPECT_NEAR(actual.z, expected.z, kNodeTolerance) << what;
 }
 
 class NodeTest : public ::testing::Test, public SceneFixture {};
@@ -92,19 +92,19 @@ TEST_F(NodeTest, SetParentKeepingWorldPlacement) {
   Placed p = PlaceUnderTurnedParent(scene);
   Node& child = *scene.Get(p.child);
   child.SetParent(p.parent, true);
-  ExpectNear(child.Position(), {12, 3, 4}, "world position");
+  ExpectNodeNear(child.Position(), {12, 3, 4}, "world position");
   EXPECT_LT(Angle(child.Rotation(), Euler(0, 30, 0)), 0.01f);
-  ExpectNear(child.LossyScale(), Vec3(1.0f), "world scale");
-  ExpectNear(child.LocalPosition(), {-2, 1.5f, 1}, "local position");
+  ExpectNodeNear(child.LossyScale(), Vec3(1.0f), "world scale");
+  ExpectNodeNear(child.LocalPosition(), {-2, 1.5f, 1}, "local position");
   EXPECT_LT(Angle(child.LocalRotation(), Euler(0, -60, 0)), 0.01f);
-  ExpectNear(child.LocalScale(), Vec3(0.5f), "local scale");
+  ExpectNodeNear(child.LocalScale(), Vec3(0.5f), "local scale");
   EXPECT_EQ(child.Parent(), p.parent);
   EXPECT_EQ(scene.Roots().size(), 1u);
 
   // And back out to the root, still in place.
   child.SetParent({}, true);
-  ExpectNear(child.LocalPosition(), {12, 3, 4}, "back at the root");
-  ExpectNear(child.LocalScale(), Vec3(1.0f), "back at the root");
+  ExpectNodeNear(child.LocalPosition(), {12, 3, 4}, "back at the root");
+  ExpectNodeNear(child.LocalScale(), Vec3(1.0f), "back at the root");
   EXPECT_EQ(scene.Roots().size(), 2u);
 }
 
@@ -113,9 +113,9 @@ TEST_F(NodeTest, SetParentKeepingLocalPlacement) {
   Node& child = *scene.Get(p.child);
   child.SetLocalPosition({-2, 1.5f, 1});
   child.SetParent(p.parent, false);
-  ExpectNear(child.LocalPosition(), {-2, 1.5f, 1});
-  ExpectNear(child.Position(), {12, 3, 4});
-  ExpectNear(child.LossyScale(), Vec3(2.0f));
+  ExpectNodeNear(child.LocalPosition(), {-2, 1.5f, 1});
+  ExpectNodeNear(child.Position(), {12, 3, 4});
+  ExpectNodeNear(child.LossyScale(), Vec3(2.0f));
   EXPECT_LT(Angle(child.Rotation(), Euler(0, 120, 0)), 0.01f);
 }
 
@@ -130,21 +130,21 @@ TEST_F(NodeTest, WorldTransformsFollowAncestorsAndConvertThroughParents) {
   Vec3 before = leafNode.Position();  // caches the whole chain
 
   parent.SetLocalPosition({10, 5, 0});
-  ExpectNear(child.Position(), {12, 8, 4}, "child after moving the parent");
-  ExpectNear(leafNode.Position(), before + Vec3(0, 5, 0), "grandchild after moving the parent");
+  ExpectNodeNear(child.Position(), {12, 8, 4}, "child after moving the parent");
+  ExpectNodeNear(leafNode.Position(), before + Vec3(0, 5, 0), "grandchild after moving the parent");
 
   // World setters go through the parent's turn and scale.
   child.SetPosition({0, 0, 0});
-  ExpectNear(child.Position(), {0, 0, 0}, "SetPosition");
+  ExpectNodeNear(child.Position(), {0, 0, 0}, "SetPosition");
   child.SetRotation(Euler(0, 0, 45));
   EXPECT_LT(Angle(child.Rotation(), Euler(0, 0, 45)), 0.01f);
-  ExpectNear(leafNode.Up(), Euler(0, 0, 45) * kVec3Up, "grandchild's axes");
-  ExpectNear(parent.TransformPoint({0, 0, 1}), {12, 5, 0}, "TransformPoint");
-  ExpectNear(parent.InverseTransformPoint({12, 5, 0}), {0, 0, 1}, "InverseTransformPoint");
-  ExpectNear(parent.TransformDirection(kVec3Forward), kVec3Right, "TransformDirection");
+  ExpectNodeNear(leafNode.Up(), Euler(0, 0, 45) * kVec3Up, "grandchild's axes");
+  ExpectNodeNear(parent.TransformPoint({0, 0, 1}), {12, 5, 0}, "TransformPoint");
+  ExpectNodeNear(parent.InverseTransformPoint({12, 5, 0}), {0, 0, 1}, "InverseTransformPoint");
+  ExpectNodeNear(parent.TransformDirection(kVec3Forward), kVec3Right, "TransformDirection");
 
   leafNode.LookAt(leafNode.Position() + Vec3(0, 0, -3));
-  ExpectNear(leafNode.Forward(), -kVec3Forward, "LookAt");
+  ExpectNodeNear(leafNode.Forward(), -kVec3Forward, "LookAt");
 }
 
 // A parent scaling in from 0 at (1, 0, 0): converting into its space must give no NaN. An
@@ -167,13 +167,14 @@ TEST_F(NodeTest, ConvertingIntoAZeroScaleParentKeepsTheCollapsedAxes) {
     Node& child = *scene.Get(scene.CreateNode("child"));
     child.SetLocalPosition({1, 2, 3});
     child.SetParent(parent.Ref(), true);
-    ExpectNear(child.LocalPosition(), c.afterReparent, std::string(c.name) + ": SetParent");
+    ExpectNodeNear(child.LocalPosition(), c.afterReparent, std::string(c.name) + ": SetParent");
     child.SetPosition({5, 5, 5});
-    ExpectNear(child.LocalPosition(), c.afterSetPosition, std::string(c.name) + ": SetPosition");
-    ExpectNear(parent.InverseTransformPoint({5, 5, 5}), c.inverse,
-               std::string(c.name) + ": InverseTransformPoint");
-    ExpectNear(Vec3(parent.WorldToLocal() * Vec4(5, 5, 5, 1)), c.inverse,
-               std::string(c.name) + ": WorldToLocal");
+    ExpectNodeNear(child.LocalPosition(), c.afterSetPosition,
+                   std::string(c.name) + ": SetPosition");
+    ExpectNodeNear(parent.InverseTransformPoint({5, 5, 5}), c.inverse,
+                   std::string(c.name) + ": InverseTransformPoint");
+    ExpectNodeNear(Vec3(parent.WorldToLocal() * Vec4(5, 5, 5, 1)), c.inverse,
+                   std::string(c.name) + ": WorldToLocal");
     scene.Destroy(parent.Ref());
   }
 }

@@ -10,14 +10,15 @@
 #include "platform/services/log.h"
 #include "platform/services/prefs.h"
 #include "tests/platform/scene/probe.h"
+#include "tests/support/frame.h"
 #include "tests/support/temp_dir.h"
 
 namespace ink {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::kFrame;
 
-struct Counter : SceneModule {
+struct FrameCounter : SceneModule {
   bool whilePaused = false;
   int begins = 0, steps = 0, lates = 0;
   std::function<void()> onBegin;
@@ -35,8 +36,8 @@ TEST(PauseTest, APausedSceneHoldsTheGameAndRunsOnlyWhatRunsWhilePaused) {
   Scene scene({.logToStderr = false});
   scene.AddComponent<test::Probe>(scene.CreateNode("P"),
                                   [&](test::Probe& p) { p.journal = &journal; });
-  auto& game = scene.AddModule(std::make_unique<Counter>());
-  auto& ui = scene.AddModule(std::make_unique<Counter>());
+  auto& game = scene.AddModule(std::make_unique<FrameCounter>());
+  auto& ui = scene.AddModule(std::make_unique<FrameCounter>());
   ui.whilePaused = true;
   for (int i = 0; i < 6; ++i) scene.Tick(kFrame);
   const Time before = scene.time();
@@ -64,9 +65,9 @@ TEST(PauseTest, APauseAskedForInBeginFrameHoldsThatFrameAndTakesItsTimeBack) {
   Scene scene({.logToStderr = false});
   scene.AddComponent<test::Probe>(scene.CreateNode("P"),
                                   [&](test::Probe& p) { p.journal = &journal; });
-  auto& input = scene.AddModule(std::make_unique<Counter>());
+  auto& input = scene.AddModule(std::make_unique<FrameCounter>());
   input.whilePaused = true;
-  auto& later = scene.AddModule(std::make_unique<Counter>());
+  auto& later = scene.AddModule(std::make_unique<FrameCounter>());
   for (int i = 0; i < 3; ++i) scene.Tick(kFrame);
   const double t = scene.time().TimeSinceStart();
   journal.Take();

@@ -10,11 +10,10 @@
 
 #include "platform/services/log.h"
 #include "tests/platform/scene/probe.h"
+#include "tests/support/frame.h"
 
 namespace ink::test {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Writes "<name>.gone" when the routine's frame is destroyed.
 struct Local {

@@ -13,6 +13,7 @@
 
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "tests/support/frame.h"
 #include "tests/support/quiet.h"
 
 namespace ink {
@@ -21,7 +22,7 @@ using test::Quiet;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::kFrame;
 
 // GCC 12 warns on designated initializers that leave fields out, so options are built here.
 TweenOptions Eased(Ease ease, std::function<void()> onComplete = {}) {

@@ -17,10 +17,9 @@
 #include "platform/ui/pointer_handler.h"
 #include "platform/ui/rect_node.h"
 #include "platform/ui/ui.h"
+#include "tests/support/frame.h"
 
 namespace ink::test {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct RectLayout {
   Vec2 anchorMin{0.5f};
