@@ -50,7 +50,8 @@ CameraView MakeShadowView(const Camera& camera, Vec3 direction, int screenWidth,
   const Vec2 texel = 2.0f * half / float(texels);
   Vec2 middle = (Vec2(high) + Vec2(low)) * 0.5f;
   middle = glm::floor(middle / texel) * texel;
-  const float depth = high.z - low.z + kCasterReach;
+  // A unit past the farthest corner, so that a surface there is still inside the box.
+  const float depth = high.z - low.z + kCasterReach + 1.0f;
 
   Vec3 eye = right * middle.x + up * middle.y + forward * (low.z - kCasterReach);
   Mat4 view(1.0f);
