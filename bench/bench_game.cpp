@@ -73,8 +73,8 @@ BENCHMARK(BM_FrameOfALevelInPlay)->Iterations(1200)->Unit(benchmark::kMicrosecon
 // The CPU's side of every frame of one level, from its load to the win that loads the next: the
 // game's update and the count of the frame's draw calls as the renderer would batch them, at
 // the phone's 540x960, without GL. Its mean and its worst frame, against a millisecond. Level
-// index 8 (levels/level08) is the longest of the ordered levels in the level list; 27
-// (levels/level25) the longest the bot plays in a whole run.
+// index 8 (levels/level08) is the one the frame above takes as the longest; 27
+// (levels/level25) the level the bot spends most frames on in its seeded run of the game.
 void BM_CpuFrameOfALevel(benchmark::State& state) {
   const int level = int(state.range(0));
   double sum = 0.0, worst = 0.0, loadFrame = 0.0;
