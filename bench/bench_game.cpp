@@ -2,6 +2,8 @@
 // the bot aims and fires, and how long a minute of game time takes to simulate.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "app/autoplay.h"
@@ -12,6 +14,8 @@
 #include "platform/content/template.h"
 #include "platform/input/input.h"
 #include "platform/platform_components.h"
+#include "platform/render/frame_cost.h"
+#include "platform/render/screen.h"
 #include "platform/scene/scene.h"
 #include "platform/services/prefs.h"
 
@@ -65,6 +69,52 @@ void BM_FrameOfALevelInPlay(benchmark::State& state) {
   state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_FrameOfALevelInPlay)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// The CPU's side of every frame of one level, from its load to the win that loads the next: the
+// game's update and the count of the frame's draw calls as the renderer would batch them, at
+// the phone's 540x960, without GL. Its mean and its worst frame, against a millisecond. Level
+// index 8 (levels/level08) is the one the frame above takes as the longest; 27
+// (levels/level25) the level the bot spends most frames on in its seeded run of the game.
+void BM_CpuFrameOfALevel(benchmark::State& state) {
+  const int level = int(state.range(0));
+  double sum = 0.0, worst = 0.0, loadFrame = 0.0;
+  long frames = 0;
+  int64_t triangles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Game game(level);
+    Screen::Of(game.scene).width = 540;
+    Screen::Of(game.scene).height = 960;
+    LevelManager* manager = game.Manager();
+    if (!manager) {
+      state.SkipWithError("the shipped scene did not load");
+      return;
+    }
+    game.scene.Tick(kFrame);  // the level's load
+    state.ResumeTiming();
+    // Capped well past the level's length, should the bot ever lose it over and over.
+    for (int i = 0; i < 20 * 60 * 60 && manager->currentLevelCount == level; ++i) {
+      auto started = std::chrono::steady_clock::now();
+      game.scene.Tick(kFrame);
+      triangles += CountFrameCost(game.scene).triangles;
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      if (manager->currentLevelCount != level) {
+        loadFrame = std::max(loadFrame, seconds);  // the next level's load, not this level's play
+        break;
+      }
+      sum += seconds;
+      worst = std::max(worst, seconds);
+      ++frames;
+    }
+  }
+  benchmark::DoNotOptimize(triangles);
+  state.counters["frames"] = double(frames) / double(state.iterations());
+  state.counters["mean_ms"] = frames ? sum / double(frames) * 1e3 : 0.0;
+  state.counters["worst_ms"] = worst * 1e3;  // at most 1
+  state.counters["next_load_ms"] = loadFrame * 1e3;
+}
+BENCHMARK(BM_CpuFrameOfALevel)->Arg(8)->Arg(27)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A minute of game time from a first launch, the bot playing level after level.
 void BM_MinuteOfGameTime(benchmark::State& state) {

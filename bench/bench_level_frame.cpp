@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,18 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kBudgetSeconds = 1.0 / 60.0;
 constexpr int kLevel08 = 7;
 constexpr int kFramesIntoPlay = 600;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 void BM_Level08FrameOffscreen(benchmark::State& state) {
   Result<std::unique_ptr<OffscreenContext>> context = OffscreenContext::Create();
@@ -64,17 +77,21 @@ void BM_Level08FrameOffscreen(benchmark::State& state) {
       g.Render();
       g.WaitForGpu();
     }
-    std::vector<double> frames;
+    std::vector<double> frames, cpu;
     for (auto _ : state) {
       auto started = std::chrono::steady_clock::now();
+      const double cpuStarted = ProcessCpuSeconds();
       g.Render();
       g.WaitForGpu();
       frames.push_back(
           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      cpu.push_back(ProcessCpuSeconds() - cpuStarted);
     }
-    std::sort(frames.begin(), frames.end());
-    const double median = frames.empty() ? 0.0 : frames[frames.size() / 2];
+    const double median = Median(frames);
     state.counters["frame_ms"] = median * 1e3;
+    // The rasteriser's threads' time as well as the caller's: steadier than the wall clock on
+    // a busy machine, and what the frame costs in all.
+    state.counters["frame_cpu_ms"] = Median(cpu) * 1e3;
     state.counters["budget_ratio"] = median / kBudgetSeconds;  // at most 1: 60 frames a second
     state.counters["drawCalls"] = g.Stats().drawCalls;
     state.counters["triangles"] = double(g.Stats().triangles);

@@ -75,7 +75,9 @@ class Counter {
   void CountView(const CameraView& view, bool blended, FrameCost& cost) {
     visible_.clear();
     for (const CostItem& item : items_) {
-      if (item.blended == blended && view.Sees(item.centre, item.radius)) visible_.push_back(&item);
+      if (item.blended == blended && (item.layerBit & view.cullingMask) &&
+          view.Sees(item.centre, item.radius))
+        visible_.push_back(&item);
     }
     auto depth = [&](const CostItem* i) {
       return glm::dot(i->centre - view.position, view.forward);
@@ -115,14 +117,28 @@ class Counter {
   std::vector<const CostItem*> visible_;
 };
 
-bool HasParticles(const RenderWorld& world) {
+// The layers of the emitters with particles to draw, in buffer order, neighbours on one layer
+// merged, as FrameDrawer lays out its particle runs.
+std::vector<uint32_t> ParticleRunLayers(const RenderWorld& world) {
+  std::vector<uint32_t> layers;
   for (const ParticleEmitter* emitter : world.particleEmitters) {
     if (emitter->node().IsBeingDestroyed()) continue;
-    for (const Particle& p : emitter->Particles()) {
-      if (p.size > 0.0f && p.color.a > 0.0f) return true;
-    }
+    bool drawn = false;
+    for (const Particle& p : emitter->Particles())
+      drawn = drawn || (p.size > 0.0f && p.color.a > 0.0f);
+    if (!drawn) continue;
+    if (layers.empty() || layers.back() != LayerBit(*emitter)) layers.push_back(LayerBit(*emitter));
   }
-  return false;
+  return layers;
+}
+
+// One call for each stretch of neighbouring runs the camera sees.
+int ParticleCalls(const std::vector<uint32_t>& layers, uint32_t cullingMask) {
+  int calls = 0;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    if ((layers[i] & cullingMask) && (i == 0 || !(layers[i - 1] & cullingMask))) ++calls;
+  }
+  return calls;
 }
 
 }  // namespace
@@ -135,7 +151,7 @@ FrameCost CountFrameCost(Scene& scene) {
   if (!detailCamera && !world.cameras.empty()) detailCamera = world.cameras.front();
   Counter counter(scene, MakeDetailView(detailCamera, height));
   counter.Collect(world);
-  const bool particles = HasParticles(world);
+  const std::vector<uint32_t> particleLayers = ParticleRunLayers(world);
 
   FrameCost cost;
   if (!world.lights.empty() && detailCamera) {
@@ -149,7 +165,7 @@ FrameCost CountFrameCost(Scene& scene) {
     if (camera->clear == CameraClear::Sky && !camera->orthographic) ++cost.skyCalls;
     counter.CountView(view, false, cost);
     counter.CountView(view, true, cost);
-    if (particles) ++cost.drawCalls;
+    cost.drawCalls += ParticleCalls(particleLayers, view.cullingMask);
     const ImageEffect* effect = camera->node().GetComponent<ImageEffect>();
     if (effect && effect->IsLive()) ++cost.drawCalls;
   }

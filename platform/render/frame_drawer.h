@@ -55,16 +55,16 @@ struct ShadowFrame {
   float strength = 0.0f;  // 0: no shadows this frame
 };
 
-// The shadow map's side in texels: about 2.5 cm a texel over the view it is fitted to, fine
-// enough for a character's limbs.
-constexpr int kShadowMapTexels = 2048;
+// The shadow map's side in texels: about 3 cm a texel across the main camera's view as the
+// game frames it (27 by 39 units seen along the light), fine enough for a character's limbs.
+constexpr int kShadowMapTexels = 1024;
 
 // Whether a mesh drawn in that slot throws a shadow: opaque, the first slot, a renderer that
 // casts, and not flat (a floor or a billboard throws none worth its pass).
 bool CastsShadow(const Mesh& drawn, const Material& material, size_t slot, bool renderer);
 
-// The light's view for the shadow map: an orthographic box along `direction` over the part
-// of `camera`'s view nearer than its shadow distance, moved in whole texels so that shadows
+// The light's view for the shadow map: an orthographic box along `direction` just holding the
+// part of `camera`'s view nearer than its shadow distance, moved in whole texels so that shadows
 // stay still while the camera glides. Empty (zero size) when the camera shows nothing.
 CameraView MakeShadowView(const Camera& camera, Vec3 direction, int screenWidth, int screenHeight,
                           int texels);

@@ -24,34 +24,36 @@ CameraView MakeShadowView(const Camera& camera, Vec3 direction, int screenWidth,
   CameraView v;
   CameraView seen = MakeView(camera, screenWidth, screenHeight);
   if (seen.width <= 0 || seen.height <= 0 || texels <= 0) return v;
-  // The bounding sphere of the view's corners out to the shadow distance.
+  // The view's corners out to the shadow distance, seen along the light.
   const float nearDistance = camera.orthographic ? 0.0f : camera.nearClip;
   const float farDistance = std::min(camera.farClip, kShadowDistance);
-  Vec3 corners[8];
-  int n = 0;
-  for (float distance : {nearDistance, farDistance}) {
-    for (int corner = 0; corner < 4; ++corner) {
-      Vec2 screen{float(corner & 1 ? seen.x + seen.width : seen.x),
-                  float(corner & 2 ? seen.y + seen.height : seen.y)};
-      corners[n++] = camera.ScreenToWorldPoint(screen, distance, screenWidth, screenHeight);
-    }
-  }
-  Vec3 centre{0.0f};
-  for (const Vec3& c : corners) centre += c / 8.0f;
-  float radius = 0.0f;
-  for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
-  // Rounded up so that the texel size, and with it the snapping below, holds still.
-  radius = std::ceil(radius);
-
   Vec3 forward = glm::normalize(direction);
   Vec3 up = std::abs(forward.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   Vec3 right = glm::normalize(glm::cross(up, forward));
   up = glm::cross(forward, right);
-  const float texel = 2.0f * radius / float(texels);
-  float x = glm::dot(centre, right), y = glm::dot(centre, up);
-  centre += right * (std::floor(x / texel) * texel - x) + up * (std::floor(y / texel) * texel - y);
+  Vec3 low{1e30f}, high{-1e30f};  // along right, up and forward
+  for (float distance : {nearDistance, farDistance}) {
+    for (int corner = 0; corner < 4; ++corner) {
+      Vec2 screen{float(corner & 1 ? seen.x + seen.width : seen.x),
+                  float(corner & 2 ? seen.y + seen.height : seen.y)};
+      Vec3 c = camera.ScreenToWorldPoint(screen, distance, screenWidth, screenHeight);
+      Vec3 along{glm::dot(c, right), glm::dot(c, up), glm::dot(c, forward)};
+      low = glm::min(low, along);
+      high = glm::max(high, along);
+    }
+  }
+  // The box across the light holds just those corners: a map fitted to the view's slice
+  // rather than to a sphere round it has half the texels for the same sharpness. Its sides
+  // are rounded up to whole units, past a texel's slack for the snapping below, so that the
+  // texel size, and with it the snapping, holds still while the camera glides.
+  const Vec2 half = glm::ceil((Vec2(high) - Vec2(low)) * 0.5f + 0.1f);
+  const Vec2 texel = 2.0f * half / float(texels);
+  Vec2 middle = (Vec2(high) + Vec2(low)) * 0.5f;
+  middle = glm::floor(middle / texel) * texel;
+  // A unit past the farthest corner, so that a surface there is still inside the box.
+  const float depth = high.z - low.z + kCasterReach + 1.0f;
 
-  Vec3 eye = centre - forward * (radius + kCasterReach);
+  Vec3 eye = right * middle.x + up * middle.y + forward * (low.z - kCasterReach);
   Mat4 view(1.0f);
   for (int i = 0; i < 3; ++i) {
     view[i][0] = right[i];
@@ -59,8 +61,7 @@ CameraView MakeShadowView(const Camera& camera, Vec3 direction, int screenWidth,
     view[i][2] = forward[i];
   }
   view[3] = Vec4(-glm::dot(right, eye), -glm::dot(up, eye), -glm::dot(forward, eye), 1.0f);
-  Mat4 projection =
-      glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + kCasterReach);
+  Mat4 projection = glm::orthoLH_NO(-half.x, half.x, -half.y, half.y, 0.0f, depth);
   v.width = v.height = texels;
   v.cullingMask = seen.cullingMask;
   v.viewProjection = projection * view;

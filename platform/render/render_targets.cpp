@@ -75,8 +75,10 @@ void ShadowTarget::Make(int texels) {
   size = texels;
   glGenTextures(1, &depth);
   glBindTexture(GL_TEXTURE_2D, depth);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, texels, texels, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  // Sixteen bits hold the light's box to under a millimetre, in half the memory of 24 (which
+  // a software renderer keeps in 32), and every texel is written and read each frame.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, texels, texels, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
   // Compared with linear filtering: a lookup blends the comparisons of the four nearest
   // texels, so a shadow's edge is soft over a texel.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

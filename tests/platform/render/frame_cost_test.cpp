@@ -1,11 +1,13 @@
 // The frame's cost counted without GL agrees with what the renderer draws: batched opaque
 // meshes, detail picked by size on screen, blended runs back to front, culled objects, a
-// second camera, a post effect, the overlay's texture runs, the shadow map and the sky.
+// second camera, a post effect, the overlay's texture runs, the shadow map, the sky, and
+// cameras that draw only some layers.
 #include "platform/render/frame_cost.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/render/image_effect.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/render/render_world.h"
 #include "platform/render/texture.h"
 #include "tests/platform/render/render_fixture.h"
@@ -61,6 +63,20 @@ TEST_F(RenderTest, TheCountedCostOfAFrameIsWhatTheRendererDraws) {
   ExpectCountedAsDrawn(graphics(), scene(), "a shadow map and a sky");
   EXPECT_EQ(graphics().Stats().shadowCalls, 3) << "boxes, and spheres at two levels of detail";
   EXPECT_EQ(graphics().Stats().skyCalls, 1);
+
+  // As the game's overlay camera, the top camera draws one layer only: of it, a box, and
+  // particles on either side of a layer it does not draw, two runs for it and one for the
+  // camera that draws all layers.
+  constexpr int kOverlayLayer = 5;
+  top.cullingMask = 1 << kOverlayLayer;
+  scene().Get(AddMesh("box", {red}, {0, 0, 1}).NodeHandle())->SetLayer(kOverlayLayer);
+  for (int layer : {kOverlayLayer, 0, kOverlayLayer}) {
+    NodeRef node = scene().CreateNode("Sparks");
+    scene().Get(node)->SetLayer(layer);
+    scene().AddComponent<ParticleEmitter>(node, [](ParticleEmitter& e) { e.playOnEnable = true; });
+  }
+  scene().Tick(0.02f);  // the bursts leave
+  ExpectCountedAsDrawn(graphics(), scene(), "cameras drawing only some layers");
 }
 
 }  // namespace
