@@ -16,7 +16,6 @@ constexpr double kButtonDelay = 0.5;  // seconds an open panel is read before it
 constexpr float kOnTarget = 3.0f;     // pixels of crosshair error that count as aimed
 constexpr float kEdge = 40.0f;        // the finger lifts and comes back this far from an edge
 constexpr float kSample = 0.5f;       // metres between ground checks along the route
-constexpr float kBodyHeight = 1.0f;   // aim at a character's chest, not its feet
 // The seed of the bot's own stream, which is apart from the game's; the mix keeps the two from
 // starting alike when the game is seeded the same.
 constexpr uint64_t kBotStream = 0x9e3779b97f4a7c15ull;
@@ -251,7 +250,7 @@ std::optional<Autoplay::Target> Autoplay::EnemyTarget() {
     }
   }
   if (!best) return std::nullopt;
-  Target t{.point = best->node().Position() + Vec3(0.0f, kBodyHeight, 0.0f),
+  Target t{.point = best->node().Position() + Vec3(0.0f, kAimHeight, 0.0f),
            .node = best->node().Ref(),
            .enemy = true};
   if (const NavAgent* agent = scene_.Get(best->agent)) t.velocity = agent->Velocity();
@@ -274,7 +273,7 @@ std::optional<Autoplay::Target> Autoplay::BystanderTarget(float ahead) {
     if (!u || u->curState != UnitState::Uncolor) continue;
     Vec3 p = u->node().Position();
     if (p.z < z - 3.0f || p.z > z + ahead) continue;
-    return Target{.point = p + Vec3(0.0f, kBodyHeight, 0.0f), .node = u->node().Ref()};
+    return Target{.point = p + Vec3(0.0f, kAimHeight, 0.0f), .node = u->node().Ref()};
   }
   return std::nullopt;
 }

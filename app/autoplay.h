@@ -17,6 +17,9 @@
 
 namespace ink {
 
+// Every skill aims at a character's chest, this high above its feet, not at its feet.
+inline constexpr float kAimHeight = 1.0f;
+
 class Autoplay final : public PointerSource {
  public:
   struct Options {

@@ -12,7 +12,6 @@
 namespace ink {
 namespace {
 
-constexpr float kBodyHeight = 1.0f;    // as the expert aims: a character's chest
 constexpr float kErrorRange = 20.0f;   // metres at which a skill's aim error is given
 constexpr float kWideScreen = 540.0f;  // pixels across at which a drag speed is given
 
@@ -62,7 +61,7 @@ std::optional<Autoplay::Target> Autoplay::StillTarget(const Target& was, double 
   if (const Enemy* e = n->GetComponent<Enemy>()) {
     if (e->isDead) return std::nullopt;
     Target t{
-        .point = n->Position() + Vec3(0.0f, kBodyHeight, 0.0f), .node = was.node, .enemy = true};
+        .point = n->Position() + Vec3(0.0f, kAimHeight, 0.0f), .node = was.node, .enemy = true};
     if (const NavAgent* agent = scene_.Get(e->agent)) t.velocity = agent->Velocity();
     return t;
   }
@@ -76,7 +75,7 @@ std::optional<Autoplay::Target> Autoplay::StillTarget(const Target& was, double 
   if (const PlayerUnit* u = n->GetComponent<PlayerUnit>()) {
     Vec3 p = u->node().Position();
     if (u->curState != UnitState::Uncolor || p.z < z - 3.0f) return std::nullopt;
-    return Target{.point = p + Vec3(0.0f, kBodyHeight, 0.0f), .node = was.node};
+    return Target{.point = p + Vec3(0.0f, kAimHeight, 0.0f), .node = was.node};
   }
   return std::nullopt;
 }

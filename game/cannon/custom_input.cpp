@@ -15,7 +15,7 @@
 namespace ink {
 namespace {
 
-constexpr std::string_view kLogTag = "input";
+constexpr std::string_view kInputTag = "input";
 
 // The kept press as the dump shows it.
 struct EventRecord {
@@ -65,8 +65,8 @@ void CustomInput::Awake() {
   if (Canvas* found = CanvasOf(node())) {
     canvas = Scene::RefTo(*found);
   } else {
-    scene().log().Error(kLogTag, std::string(TypeName()) + " \"" + node().Name() +
-                                     "\": not inside a canvas; its markers will not move");
+    scene().log().Error(kInputTag, std::string(TypeName()) + " \"" + node().Name() +
+                                       "\": not inside a canvas; its markers will not move");
   }
   if (RectNode* h = scene().Get(handle)) {
     h->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});

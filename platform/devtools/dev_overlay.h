@@ -100,7 +100,6 @@ class DevOverlay final : public SceneModule {
   std::vector<std::function<void()>> requests_;
   std::vector<OverlayView> views_;
   std::deque<FrameTimings> history_;
-  double lastDraw_ = -1.0;  // the unscaled time ImGui last drew at
 };
 
 }  // namespace ink

@@ -23,7 +23,7 @@ namespace ink {
 
 namespace {
 
-constexpr const char* kTag = "prefs";
+constexpr const char* kPrefsTag = "prefs";
 constexpr const char* kFileName = "prefs.json";
 // Nobody keeps a megabyte of integers; a file that big is garbage, not preferences.
 constexpr size_t kMaxFileBytes = 1 << 20;
@@ -158,8 +158,9 @@ void Prefs::Load() {
   RemoveStaleTempFiles();
   Result<std::optional<std::string>> read = ReadRegularFile(path_, kMaxFileBytes);
   if (!read) {
-    log_.Warning(kTag, "cannot read " + path_ + ": " + read.Error() +
-                           "; starting without preferences, the file is replaced on the next save");
+    log_.Warning(kPrefsTag,
+                 "cannot read " + path_ + ": " + read.Error() +
+                     "; starting without preferences, the file is replaced on the next save");
     return;
   }
   if (!read.Value()) return;  // first start
@@ -174,8 +175,9 @@ void Prefs::Load() {
     const char* what = text.empty()         ? "it is empty"
                        : doc.is_discarded() ? "it is not valid JSON (truncated or corrupt)"
                                             : "it is not a JSON object";
-    log_.Warning(kTag, "ignoring " + path_ + ": " + what +
-                           "; starting without preferences, the file is replaced on the next save");
+    log_.Warning(kPrefsTag,
+                 "ignoring " + path_ + ": " + what +
+                     "; starting without preferences, the file is replaced on the next save");
     return;
   }
 
@@ -196,9 +198,9 @@ void Prefs::Load() {
     }
   }
   if (ignored > 0) {
-    log_.Warning(kTag, path_ + ": ignored " + std::to_string(ignored) +
-                           " entries that are not 32-bit integers (first: \"" + firstIgnored +
-                           "\"); they are dropped on the next save");
+    log_.Warning(kPrefsTag, path_ + ": ignored " + std::to_string(ignored) +
+                                " entries that are not 32-bit integers (first: \"" + firstIgnored +
+                                "\"); they are dropped on the next save");
   }
 }
 
@@ -213,13 +215,14 @@ void Prefs::RemoveStaleTempFiles() {
   closedir(folder);
   for (const std::string& name : stale) {
     std::string path = dir_ + "/" + name;
-    if (unlink(path.c_str()) == 0) log_.Info(kTag, "removed " + path + " left by a killed writer");
+    if (unlink(path.c_str()) == 0)
+      log_.Info(kPrefsTag, "removed " + path + " left by a killed writer");
   }
 }
 
 bool Prefs::Save() {
   if (Result<void> made = CreateDirectories(dir_); !made) {
-    log_.Error(kTag, "cannot save " + path_ + ": " + made.Error());
+    log_.Error(kPrefsTag, "cannot save " + path_ + ": " + made.Error());
     return false;
   }
   std::string text;
@@ -229,11 +232,11 @@ bool Prefs::Save() {
     // Keys are meant to be UTF-8; stray bytes are stored as U+FFFD rather than failing.
     text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   } catch (const std::exception& e) {
-    log_.Error(kTag, "cannot save " + path_ + ": " + e.what());
+    log_.Error(kPrefsTag, "cannot save " + path_ + ": " + e.what());
     return false;
   }
   if (Result<void> written = WriteFileAtomic(path_, text); !written) {
-    log_.Error(kTag, "cannot save " + path_ + ": " + written.Error());
+    log_.Error(kPrefsTag, "cannot save " + path_ + ": " + written.Error());
     return false;
   }
   return true;
