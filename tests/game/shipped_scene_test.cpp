@@ -46,6 +46,17 @@ class ShippedSceneTest : public GameFixture {
     Input::Of(scene).Push({PointerPhase::Up, at});
     scene.Tick(kFrame);
   }
+  // The screen transition has just started: it pixelates the view well past the camera's
+  // resting cell size, then ends at that size.
+  void ExpectTransitionPlaysOut(PixelationTransition& transition, PixelationPost& post,
+                                float rest) {
+    EXPECT_TRUE(transition.Playing());
+    Run(0.3f);
+    EXPECT_GT(post._cellSize, rest * 10.0f);
+    Run(1.0f);
+    EXPECT_FALSE(transition.Playing());
+    EXPECT_FLOAT_EQ(post._cellSize, rest);
+  }
   bool Shown(std::string_view path) { return NodeAt(root, path).ActiveInHierarchy(); }
   std::string TextAt(std::string_view path) { return Get<Label>(root, path)->Text(); }
 
@@ -86,12 +97,7 @@ TEST_F(ShippedSceneTest, TheScreenEffectsAreWiredToTheCameraTheButtonsAndTheCutS
     NodeAt(root, path).SetActive(true);
     NodeAt(root, path).GetComponentInChildren<Button>()->Click();
     NodeAt(root, path).SetActive(false);
-    EXPECT_TRUE(transition.Playing());
-    Run(0.3f);
-    EXPECT_GT(post._cellSize, rest * 10.0f);
-    Run(1.0f);
-    EXPECT_FALSE(transition.Playing());
-    EXPECT_FLOAT_EQ(post._cellSize, rest);
+    ExpectTransitionPlaysOut(transition, post, rest);
   }
 
   auto& shimmer = *Get<PixelSizeOscillator>(root, "Game/Squad/CutScene/Shimmer");
@@ -148,12 +154,7 @@ TEST_F(ShippedSceneTest, APickFromThePickerPlaysTheTransitionFromTheNewLevel) {
   Tap({58, 793});   // LEVELS
   Tap({270, 690});  // LEVEL 2
   EXPECT_EQ(Get<LevelManager>(root, "Game/LevelManager")->currentLevelCount, 1);
-  EXPECT_TRUE(transition.Playing());
-  Run(0.3f);
-  EXPECT_GT(post._cellSize, rest * 10.0f);
-  Run(1.0f);
-  EXPECT_FALSE(transition.Playing());
-  EXPECT_FLOAT_EQ(post._cellSize, rest);
+  ExpectTransitionPlaysOut(transition, post, rest);
 }
 
 TEST_F(ShippedSceneTest, ADragOverTheLevelMovesTheAimMarkersAndPanelsShieldThem) {
