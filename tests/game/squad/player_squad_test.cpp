@@ -14,6 +14,7 @@
 #include "platform/paint/floor_canvas.h"
 #include "platform/scene/node.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/squad/painter_template.h"
 
 namespace ink::test {
 namespace {
@@ -25,12 +26,6 @@ constexpr const char* kSquadTemplate = R"({"name": "Squad",
     {"id": "s0", "name": "Slot0", "position": [0, 0, 0]},
     {"id": "s1", "name": "Slot1", "position": [-1, 0, -1]},
     {"id": "s2", "name": "Slot2", "position": [1, 0, -1]}]})";
-
-constexpr const char* kPainterTemplate = R"({"name": "Painter",
-  "children": [{"name": "Start", "id": "start", "position": [-5, 0, -5]},
-               {"name": "End", "id": "end", "position": [5, 0, -5]}],
-  "components": [{"type": "BallPainter", "brushes": ["splat0"], "startRadius": 0.55,
-    "UpgradeDicreaseCoef": 4, "dimention": 10, "StartBound": "#start", "EndBound": "#end"}]})";
 
 constexpr Vec3 kStart{0.0f, PlayerSquad::kRunHeight, 0.0f};
 constexpr float kFarLine = 100.0f;

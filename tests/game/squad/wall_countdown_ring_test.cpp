@@ -11,6 +11,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/node.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/squad/painter_template.h"
 
 namespace ink::test {
 namespace {
@@ -25,12 +26,6 @@ constexpr const char* kTwoSlotSquadTemplate = R"({"name": "Squad",
     {"id": "s0", "name": "Slot0", "position": [0, 0, 0]},
     {"id": "s1", "name": "Slot1", "position": [-1, 0, -1]}]})";
 
-constexpr const char* kRingPainterTemplate = R"({"name": "Painter",
-  "children": [{"name": "Start", "id": "start", "position": [-5, 0, -5]},
-               {"name": "End", "id": "end", "position": [5, 0, -5]}],
-  "components": [{"type": "BallPainter", "brushes": ["splat0"], "startRadius": 0.55,
-    "UpgradeDicreaseCoef": 4, "dimention": 10, "StartBound": "#start", "EndBound": "#end"}]})";
-
 constexpr Vec3 kRingStart{0.0f, PlayerSquad::kRunHeight, 0.0f};
 
 class WallCountdownRingTest : public GameFixture {
@@ -41,7 +36,7 @@ class WallCountdownRingTest : public GameFixture {
     NodeRef root = SpawnText("squad", kTwoSlotSquadTemplate);
     squad = Get<PlayerSquad>(root);
     ring = Get<WallCountdownRing>(root);
-    painter = Get<BallPainter>(SpawnText("painter", kRingPainterTemplate));
+    painter = Get<BallPainter>(SpawnText("painter", kPainterTemplate));
     start = scene.CreateNode("PlayerStart");
     scene.Get(start)->SetPosition(kRingStart);
     startLine = scene.CreateNode("StartLine");

@@ -12,17 +12,15 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/node.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/walls/wall_colours.h"
 
 namespace ink::test {
 namespace {
 
-constexpr Rgba kSpreadGreen{0.1f, 0.9f, 0.2f, 1.0f};
-constexpr Rgba kSpreadGreenGlow{0.0f, 0.6f, 0.1f, 1.0f};
-
 class WallPaintSpreadTest : public GameFixture {
  protected:
   WallPaintSpreadTest()
-      : green(MakeColor(ColorState::GREEN, kSpreadGreen, kSpreadGreenGlow, kSpreadGreen)),
+      : green(MakeColor(ColorState::GREEN, kGreen, kGreenGlow, kGreen)),
         blue(MakeColor(ColorState::BLUE, {0.1f, 0.2f, 0.9f, 1.0f}, {}, {})) {
     wall = Get<Wall>(Spawn("prefabs/wall_3"));
     wall->Init(SessionInfo(blue, green, {}, {}, {}));
@@ -81,12 +79,12 @@ TEST_F(WallPaintSpreadTest, TheFirstHitPaintsAtOnceWhileTheColourSpreadsFromWher
   Run(0.2f);
   EXPECT_FALSE(spread->Spreading());
   EXPECT_TRUE(burst.IsPlaying()) << "the burst follows the spread";
-  EXPECT_EQ(burst.startColor, kSpreadGreen);
+  EXPECT_EQ(burst.startColor, kGreen);
   Run(0.3f);
   EXPECT_FALSE(spread->Playing());
   EXPECT_TRUE(Covers().empty());
-  EXPECT_EQ(Shows().color, kSpreadGreen);
-  EXPECT_EQ(Shows().emissionColor, kSpreadGreenGlow);
+  EXPECT_EQ(Shows().color, kGreen);
+  EXPECT_EQ(Shows().emissionColor, kGreenGlow);
 }
 
 TEST_F(WallPaintSpreadTest, ARestartDuringTheSpreadLeavesTheWallUnpainted) {

@@ -8,12 +8,11 @@
 #include "game/walls/wall.h"
 #include "platform/scene/node.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/walls/wall_colours.h"
 
 namespace ink::test {
 namespace {
 
-constexpr Rgba kGreen{0.1f, 0.9f, 0.2f, 1.0f};
-constexpr Rgba kGreenGlow{0.0f, 0.6f, 0.1f, 1.0f};
 constexpr Rgba kGreenSplash{0.2f, 1.0f, 0.3f, 1.0f};
 
 class WallTest : public GameFixture {
