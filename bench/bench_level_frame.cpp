@@ -1,7 +1,8 @@
 // Level 8's frame rendered off-screen at the game's 540x960, ten seconds into play with the
 // bot firing (armies down, paint on the floors, particles in the air), against the budget of
 // a frame at 60 frames a second. Timed to the GPU's finish; the scene stands still meanwhile,
-// so every iteration draws the same frame.
+// so every iteration draws the same frame. Its arguments are the samples a pixel and whether
+// shadows are drawn: the frame at full quality against the plain one shows what the two cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -67,7 +68,8 @@ void BM_Level08FrameOffscreen(benchmark::State& state) {
       return;
     }
     for (int i = 0; i < kFramesIntoPlay; ++i) scene.Tick(kFrame);
-    Result<Graphics*> graphics = Graphics::Attach(scene, RenderTarget::Offscreen);
+    const GraphicsQuality quality{.samples = int(state.range(0)), .shadows = state.range(1) != 0};
+    Result<Graphics*> graphics = Graphics::Attach(scene, RenderTarget::Offscreen, quality);
     if (!graphics) {
       state.SkipWithError(graphics.Error().c_str());
       return;
@@ -97,7 +99,14 @@ void BM_Level08FrameOffscreen(benchmark::State& state) {
     state.counters["triangles"] = double(g.Stats().triangles);
   }
 }
-BENCHMARK(BM_Level08FrameOffscreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Level08FrameOffscreen)
+    ->ArgNames({"samples", "shadows"})
+    ->Args({4, 1})  // what the game draws
+    ->Args({1, 1})
+    ->Args({4, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace ink

@@ -118,7 +118,9 @@ void main() {
 #ifdef LIT
   vec3 normal = normalize(vNormal);
   float diffuse = max(dot(normal, -uLightDirection), 0.0);
+#ifdef SHADOWS
   diffuse *= Sunlit();
+#endif
   color *= uAmbient + uLightColor * diffuse;
   color = mix(color, vec3(1.0), vLook.x);
 #endif
@@ -339,9 +341,10 @@ void BindSampler(GLuint program, GLint location) {
 
 }  // namespace
 
-Result<MeshProgram> BuildMeshProgram(ShaderKind kind) {
+Result<MeshProgram> BuildMeshProgram(ShaderKind kind, bool shadows) {
   std::string defines;
   if (kind != ShaderKind::Unlit) defines += "#define LIT\n";
+  if (shadows) defines += "#define SHADOWS\n";
   if (kind == ShaderKind::Fog) defines += "#define FOG\n";
   Result<GLuint> linked = LinkProgram(defines, kMeshVertex, kMeshFragment);
   if (!linked) return Failure{linked.Error()};

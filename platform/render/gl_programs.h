@@ -66,7 +66,7 @@ struct EffectProgram {
 };
 
 // Each compiles and links its program, or says which shader failed and why.
-Result<MeshProgram> BuildMeshProgram(ShaderKind kind);
+Result<MeshProgram> BuildMeshProgram(ShaderKind kind, bool shadows);
 Result<ShadowProgram> BuildShadowProgram();
 Result<SkyProgram> BuildSkyProgram();
 Result<ParticleProgram> BuildParticleProgram();

@@ -17,8 +17,6 @@ namespace {
 
 constexpr uint64_t kSweepEveryFrames = 300;
 constexpr int kSpriteSize = 32;
-// Edges are smoothed over four samples a pixel where the driver has them.
-constexpr int kSamples = 4;
 
 // A white disc, solid to half its radius and fading smoothly out to the rim: every
 // particle's shape, a blob of paint rather than a glow.
@@ -35,9 +33,9 @@ GLuint MakeSpriteTexture() {
   return MakeTexture(kSpriteSize, kSpriteSize, texels.data(), GL_LINEAR);
 }
 
-Result<void> BuildPrograms(GraphicsState& s) {
+Result<void> BuildPrograms(GraphicsState& s, bool shadows) {
   for (ShaderKind kind : {ShaderKind::Lit, ShaderKind::Unlit, ShaderKind::Fog}) {
-    Result<MeshProgram> mesh = BuildMeshProgram(kind);
+    Result<MeshProgram> mesh = BuildMeshProgram(kind, shadows);
     if (!mesh) return Failure{mesh.Error()};
     s.meshPrograms[size_t(kind)] = mesh.Value();
   }
@@ -128,9 +126,9 @@ GraphicsState::~GraphicsState() {
   shadow.Free();
 }
 
-Result<Graphics*> Graphics::Attach(Scene& scene, RenderTarget target) {
+Result<Graphics*> Graphics::Attach(Scene& scene, RenderTarget target, GraphicsQuality quality) {
   if (Graphics* existing = Find(scene)) return existing;
-  auto graphics = std::make_unique<Graphics>(scene, target);
+  auto graphics = std::make_unique<Graphics>(scene, target, quality);
   if (Result<void> ready = graphics->Init(); !ready) return Failure{ready.Error()};
   return &scene.AddModule(std::move(graphics));
 }
@@ -139,21 +137,24 @@ Graphics* Graphics::Find(Scene& scene) {
   return scene.module<Graphics>();
 }
 
-Graphics::Graphics(Scene& scene, RenderTarget target)
-    : scene_(scene), target_(target), state_(std::make_unique<GraphicsState>()) {}
+Graphics::Graphics(Scene& scene, RenderTarget target, GraphicsQuality quality)
+    : scene_(scene),
+      target_(target),
+      quality_(quality),
+      state_(std::make_unique<GraphicsState>()) {}
 
 Graphics::~Graphics() = default;
 
 Result<void> Graphics::Init() {
   GraphicsState& s = *state_;
-  if (Result<void> built = BuildPrograms(s); !built) return built;
+  if (Result<void> built = BuildPrograms(s, quality_.shadows); !built) return built;
   MakeObjects(s);
   SetUpParticleArray(s);
   SetUpOverlayArray(s);
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  s.samples = std::clamp(int(maxSamples), 1, kSamples);
-  s.shadow.Make(kShadowMapTexels);
+  s.samples = std::clamp(int(maxSamples), 1, std::max(quality_.samples, 1));
+  if (quality_.shadows) s.shadow.Make(kShadowMapTexels);
 
   // Left-handed world: faces wound outwards turn clockwise on screen.
   glFrontFace(GL_CW);

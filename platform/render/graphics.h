@@ -38,6 +38,14 @@ struct GraphicsStats {
   int skyCalls = 0;
 };
 
+// What the renderer spends on a frame's looks: samples a pixel (as many as the driver has, up
+// to this many) and the directional light's shadows. Lower settings draw the same frame,
+// plainer: for slow renderers, and for measuring what each costs.
+struct GraphicsQuality {
+  int samples = 4;
+  bool shadows = true;
+};
+
 // What a frame hook draws into: the frame's framebuffer (0: the window's), bound when the
 // hook runs, and its size in pixels.
 struct FrameTarget {
@@ -52,11 +60,12 @@ class Graphics : public SceneModule {
  public:
   // Adds the renderer to the scene (or finds the one it has); fails with the reason when the
   // GL side cannot be set up.
-  static Result<Graphics*> Attach(Scene& scene, RenderTarget target);
+  static Result<Graphics*> Attach(Scene& scene, RenderTarget target,
+                                  GraphicsQuality quality = {});
   // The scene's renderer, or null when it has none (headless).
   static Graphics* Find(Scene& scene);
 
-  explicit Graphics(Scene& scene, RenderTarget target);
+  Graphics(Scene& scene, RenderTarget target, GraphicsQuality quality);
   ~Graphics() override;
 
   void Render() override;
@@ -79,6 +88,7 @@ class Graphics : public SceneModule {
 
   Scene& scene_;
   RenderTarget target_;
+  GraphicsQuality quality_;
   std::unique_ptr<GraphicsState> state_;
   GraphicsStats stats_;
   int frameWidth_ = 0, frameHeight_ = 0;

@@ -42,30 +42,48 @@ TEST_F(RenderTest, ABoxDarkensTheWallBehindItWhereTheLightFallsPastIt) {
   EXPECT_GT(shaded.r, 60) << shaded;   // a shadow, not a hole: ambient still lights it
   EXPECT_TRUE(Near(At(litX, kSize / 2), kWhite)) << "beyond the shadow the wall stays lit";
   EXPECT_EQ(graphics().Stats().shadowCalls, 1);
+
+  // The same scene on a renderer told to leave shadows out.
+  StartScene({.shadows = false});
+  AddCamera(kBlack);
+  AddLight(glm::normalize(Vec3(0.5f, 0, 1)), {0.25f, 0.25f, 0.25f, 1});
+  AddMesh("quad", {test::MakeMaterial(kWhite, ShaderKind::Lit)}, {0, 0, 6}, {30, 30, 1});
+  AddMesh("box", {test::MakeMaterial(kRed, ShaderKind::Lit)}, {-2, 0, 0}, Vec3(2.0f));
+  Draw();
+  EXPECT_TRUE(Near(At(shadowX, kSize / 2), kWhite)) << "no shadows asked for";
+  EXPECT_EQ(graphics().Stats().shadowCalls, 0);
 }
 
-// A square turned 30 degrees: without multisampling every pixel would be red or black.
+// A square turned 30 degrees: without multisampling every pixel is red or black.
 TEST_F(RenderTest, EdgesAreBlendedOverSeveralSamplesAPixel) {
-  AddCamera(kBlack);
-  MeshRenderer& box = AddMesh("box", {test::MakeMaterial(kRed)}, {0, 0, 0}, Vec3(5.0f));
-  scene()
-      .Get(box.NodeHandle())
-      ->SetLocalRotation(glm::angleAxis(glm::radians(30.0f), kVec3Forward));
-  Draw();
-  int blended = 0;
-  std::set<int> levels;
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      const Pixel p = At(x, y);
-      if (p.r > 10 && p.r < 245) {
-        ++blended;
-        levels.insert(p.r / 32);
+  for (int samples : {4, 1}) {
+    SCOPED_TRACE(samples);
+    StartScene({.samples = samples});
+    AddCamera(kBlack);
+    MeshRenderer& box = AddMesh("box", {test::MakeMaterial(kRed)}, {0, 0, 0}, Vec3(5.0f));
+    scene()
+        .Get(box.NodeHandle())
+        ->SetLocalRotation(glm::angleAxis(glm::radians(30.0f), kVec3Forward));
+    Draw();
+    int blended = 0;
+    std::set<int> levels;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const Pixel p = At(x, y);
+        if (p.r > 10 && p.r < 245) {
+          ++blended;
+          levels.insert(p.r / 32);
+        }
       }
     }
+    if (samples == 1) {
+      EXPECT_EQ(blended, 0) << "one sample a pixel, as asked";
+      continue;
+    }
+    // The square's outline runs about 110 pixels; most of them are partly covered.
+    EXPECT_GT(blended, 40);
+    EXPECT_GE(levels.size(), 3u) << "partial coverage comes in several steps";
   }
-  // The square's outline runs about 110 pixels; most of them are partly covered.
-  EXPECT_GT(blended, 40);
-  EXPECT_GE(levels.size(), 3u) << "partial coverage comes in several steps";
 }
 
 TEST_F(RenderTest, ASkyCameraShadesFromItsBackgroundOverheadToTheFogAtTheHorizon) {

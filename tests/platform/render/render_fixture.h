@@ -69,10 +69,15 @@ class RenderTest : public ::testing::Test {
 
   void SetUp() override {
     if (!context_) GTEST_SKIP() << "no OpenGL ES 3 context can be made here: " << contextError_;
+    StartScene({});
+  }
+  // An empty scene whose renderer draws at `quality`, in place of the one before.
+  void StartScene(GraphicsQuality quality) {
+    scene_.reset();
     scene_ = std::make_unique<Scene>(SceneOptions{.logToStderr = false});
     Screen::Of(*scene_).width = kSize;
     Screen::Of(*scene_).height = kSize;
-    Result<Graphics*> attached = Graphics::Attach(*scene_, RenderTarget::Offscreen);
+    Result<Graphics*> attached = Graphics::Attach(*scene_, RenderTarget::Offscreen, quality);
     ASSERT_TRUE(attached.Ok()) << attached.Error();
     graphics_ = attached.Value();
   }
