@@ -4,6 +4,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/rect_node.h"
+#include "platform/ui/ui.h"
 
 namespace ink {
 
@@ -23,12 +24,12 @@ void LandscapeRect::Awake() {
 }
 
 void LandscapeRect::OnEnable() {
+  Ui::Of(scene()).AddLandscape(this);
   Apply();
 }
 
-// Every frame, as a window may be turned at any time; nothing is set while it stays the same.
-void LandscapeRect::Update() {
-  Apply();
+void LandscapeRect::OnDisable() {
+  Ui::Of(scene()).RemoveLandscape(this);
 }
 
 void LandscapeRect::Apply() {

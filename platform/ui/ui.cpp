@@ -14,6 +14,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/landscape_rect.h"
 #include "platform/ui/rect_node.h"
 
 namespace ink {
@@ -99,6 +100,16 @@ void Ui::RemoveCanvas(Canvas* canvas) {
   listedFrame_ = -1;
 }
 
+void Ui::AddLandscape(LandscapeRect* rect) {
+  if (std::find(landscapes_.begin(), landscapes_.end(), rect) == landscapes_.end()) {
+    landscapes_.push_back(rect);
+  }
+}
+
+void Ui::RemoveLandscape(LandscapeRect* rect) {
+  std::erase(landscapes_, rect);
+}
+
 void Ui::BeginFrame() {
   const Input& input = Input::Of(scene_);
   if (input.FrameEvents().empty()) return;
@@ -151,6 +162,7 @@ UiSpace Ui::PlaceCanvas(Canvas& canvas) {
 }
 
 void Ui::Layout() {
+  for (LandscapeRect* rect : landscapes_) rect->Apply();
   drawList_.clear();
   listedFrame_ = scene_.time().FrameCount();
   // Insertion sort: stable, in place (std::stable_sort takes a buffer each call), and there

@@ -20,6 +20,7 @@ class Button;
 class Canvas;
 class Component;
 class Graphic;
+class LandscapeRect;
 class Node;
 class Overlay;
 class RectNode;
@@ -60,6 +61,10 @@ class Ui : public SceneModule {
   // Canvases register while live.
   void AddCanvas(Canvas* canvas);
   void RemoveCanvas(Canvas* canvas);
+  // Landscape placements register while enabled; each layout applies them first, as a window
+  // may be turned at any time, paused or not.
+  void AddLandscape(LandscapeRect* rect);
+  void RemoveLandscape(LandscapeRect* rect);
   // Rect nodes, canvases, graphics and buttons register from Awake to OnDestroy, so the
   // layout finds a node's parts without searching its components.
   void AddPart(Component& component);
@@ -95,6 +100,7 @@ class Ui : public SceneModule {
   std::vector<Parts> parts_;  // by node index
   std::vector<Canvas*> canvases_;
   std::vector<Canvas*> ordered_;
+  std::vector<LandscapeRect*> landscapes_;
   std::vector<DrawItem> drawList_;
   std::vector<ComponentRef> handlers_;
   std::unique_ptr<Texture> fontTexture_;

@@ -193,6 +193,13 @@ TEST_F(UiLayout, ALandscapePlacementHoldsOnlyWhileTheScreenIsWiderThanTall) {
   SetScreen(540, 960);
   Tick();
   EXPECT_TRUE(RectNear(image.DrawnRect(), {35, 30, 470, 100}));
+
+  // A paused game still lays its interface out for the way the window is held.
+  scene.SetPaused(true);
+  SetScreen(960, 540);
+  Tick();
+  EXPECT_TRUE(turned.Applied());
+  EXPECT_TRUE(RectNear(image.DrawnRect(), {20, 30, 310, 130}));
 }
 
 TEST_F(UiLayout, CameraCanvasPlacesNodesOnThePlaneInFrontOfTheCamera) {
