@@ -123,13 +123,7 @@ float Level::GetLevelDistance() const {
 
 void Level::OnStartMove() {
   for (const std::vector<ButtonCall>& events : onLevelStartMoveEvents) {
-    for (const ButtonCall& call : events) {
-      Component* target = scene().GetComponent(call.target.Untyped());
-      if (!target) continue;
-      if (const ComponentAction* action = target->FindAction(call.action)) {
-        action->run(*target, call.argument);
-      }
-    }
+    for (const ButtonCall& call : events) call.Run(scene());
   }
 }
 
