@@ -60,8 +60,7 @@ class Graphics : public SceneModule {
  public:
   // Adds the renderer to the scene (or finds the one it has); fails with the reason when the
   // GL side cannot be set up.
-  static Result<Graphics*> Attach(Scene& scene, RenderTarget target,
-                                  GraphicsQuality quality = {});
+  static Result<Graphics*> Attach(Scene& scene, RenderTarget target, GraphicsQuality quality = {});
   // The scene's renderer, or null when it has none (headless).
   static Graphics* Find(Scene& scene);
 
