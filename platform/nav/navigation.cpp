@@ -299,13 +299,20 @@ void Navigation::RemoveFromCrowd(NavAgent& agent) {
   agent.crowdIndex_ = -1;
 }
 
+// An agent whose node goes at the end of this frame keeps waiting rather than join: at a level
+// change it belongs to the level being replaced, and would only stand off the new mesh. Should
+// it be moved out of the doomed tree, it joins next frame.
+bool Navigation::Leaving(const NavAgent& agent) {
+  return agent.node().IsBeingDestroyed();
+}
+
 void Navigation::JoinWaiting() {
   std::vector<Ref<NavAgent>> waiting;
   waiting.swap(waiting_);
   for (Ref<NavAgent> ref : waiting) {
     NavAgent* agent = scene_.Get(ref);
     if (!agent || !agent->IsLive()) continue;
-    if (!AddToCrowd(*agent)) waiting_.push_back(ref);
+    if (Leaving(*agent) || !AddToCrowd(*agent)) waiting_.push_back(ref);
   }
 }
 

@@ -82,6 +82,7 @@ class Navigation final : public SceneModule {
 
   bool AddToCrowd(NavAgent& agent);
   void RemoveFromCrowd(NavAgent& agent);
+  static bool Leaving(const NavAgent& agent);
   void JoinWaiting();
   void MoveAllToWaiting();
   void SyncParameters(NavAgent& agent);

@@ -7,6 +7,7 @@
 #include "platform/scene/node.h"
 #include "platform/services/log.h"
 #include "tests/platform/nav/nav_fixture.h"
+#include "tests/platform/scene/probe.h"
 
 namespace ink::test {
 namespace {
@@ -167,6 +168,40 @@ TEST_F(NavAgentTest, AgentsPastTheCrowdsSizeWaitForAPlaceAndAreToldOnce) {
   Frames(1);
   EXPECT_EQ(navigation.CrowdCount(), Navigation::kMaxAgents);
   EXPECT_EQ(navigation.WaitingCount(), 1);
+}
+
+// A level change: the old level's tree, an agent still walking in it, is destroyed at the end
+// of the frame in which the next level's navmesh arrives. The old agent goes with its level
+// and never joins the new mesh, where it would stand off it.
+TEST_F(NavAgentTest, AnAgentWhoseLevelIsBeingDestroyedDoesNotJoinTheNextNavmesh) {
+  NavSurface& old = Surface(WalledFloor());
+  NavAgent& leaving = Agent({-8.0f, 0.0f, -5.0f}, "Leaving");
+  leaving.node().SetParent(old.NodeHandle());
+  leaving.SetDestination({8.0f, 0.0f, -5.0f});
+  Frames(10);
+  ASSERT_EQ(navigation.CrowdCount(), 1);
+
+  LogCapture said(scene.log());
+  NavAgent* arriving = nullptr;
+  int crowdInTheFrame = -1;
+  Probe& change = scene.AddComponent<Probe>(scene.CreateNode("LevelChange"));
+  change.onUpdate = [&](Probe&) {
+    if (arriving) return;
+    scene.Destroy(old.NodeHandle());
+    NavBakeInput elsewhere;
+    AddFloor(elsewhere, {0.0f, 0.0f, 100.0f}, 20.0f, 20.0f);
+    Surface(elsewhere);
+    arriving = &Agent({0.0f, 0.0f, 100.0f}, "Arriving");
+    crowdInTheFrame = navigation.CrowdCount();
+  };
+  Frames(2);
+  ASSERT_NE(arriving, nullptr);
+  EXPECT_EQ(crowdInTheFrame, 1) << "only the arriving agent walks the new mesh";
+  EXPECT_TRUE(navigation.HasNavMesh());
+  EXPECT_EQ(navigation.CrowdCount(), 1);
+  EXPECT_EQ(navigation.WaitingCount(), 0);
+  EXPECT_TRUE(arriving->IsOnNavMesh());
+  EXPECT_EQ(said.Count(LogLevel::Warning, "off the navmesh"), 0);
 }
 
 }  // namespace
