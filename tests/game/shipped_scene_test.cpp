@@ -198,9 +198,9 @@ TEST_F(ShippedSceneTest, OnlyAPressOnTheLevelFiresTheCannon) {
   EXPECT_TRUE(Shown("UI/Levels"));
 }
 
-// Every control, the hidden panels' too, is at least 48 dp (72 pixels) across both ways, held
-// upright or on its side.
-TEST_F(ShippedSceneTest, EveryControlIsALargeEnoughTarget) {
+// Every control, the hidden panels' too, is at least 48 dp (72 pixels) across both ways and
+// wholly on the screen, held upright or on its side.
+TEST_F(ShippedSceneTest, EveryControlIsALargeEnoughTargetOnTheScreen) {
   scene.Tick(kFrame);
   for (const char* panel : {"UI/Levels", "UI/WinPanel", "UI/LosePanel", "UI/Pause/PausePanel"}) {
     NodeAt(root, panel).SetActive(true);
@@ -222,6 +222,10 @@ TEST_F(ShippedSceneTest, EveryControlIsALargeEnoughTarget) {
       ASSERT_NE(g, nullptr) << control->node().Name();
       EXPECT_GE(g->DrawnRect().width, 72.0f) << control->node().Name() << " at " << size.x;
       EXPECT_GE(g->DrawnRect().height, 72.0f) << control->node().Name() << " at " << size.x;
+      const UiRect r = g->DrawnRect();
+      EXPECT_TRUE(r.x >= 0.0f && r.y >= 0.0f && r.x + r.width <= size.x &&
+                  r.y + r.height <= size.y)
+          << control->node().Name() << " leaves the " << size.x << "x" << size.y << " screen";
     }
   }
 }
