@@ -199,7 +199,8 @@ TEST_F(ShippedSceneTest, OnlyAPressOnTheLevelFiresTheCannon) {
 }
 
 // Every control, the hidden panels' too, is at least 48 dp (72 pixels) across both ways and
-// wholly on the screen, held upright or on its side.
+// wholly on the screen: the game's own size, a long phone and a tablet, each upright and on
+// its side.
 TEST_F(ShippedSceneTest, EveryControlIsALargeEnoughTargetOnTheScreen) {
   scene.Tick(kFrame);
   for (const char* panel : {"UI/Levels", "UI/WinPanel", "UI/LosePanel", "UI/Pause/PausePanel"}) {
@@ -213,7 +214,8 @@ TEST_F(ShippedSceneTest, EveryControlIsALargeEnoughTargetOnTheScreen) {
   ASSERT_EQ(pauses.size(), 1u);
   std::vector<Component*> controls(buttons.begin(), buttons.end());
   controls.push_back(pauses.front());
-  for (Vec2 size : {Vec2(540, 960), Vec2(960, 540)}) {
+  for (Vec2 size : {Vec2(540, 960), Vec2(960, 540), Vec2(1080, 2400), Vec2(2400, 1080),
+                    Vec2(1536, 2048), Vec2(2048, 1536)}) {
     Screen::Of(scene).width = int(size.x);
     Screen::Of(scene).height = int(size.y);
     scene.Tick(kFrame);
@@ -223,8 +225,7 @@ TEST_F(ShippedSceneTest, EveryControlIsALargeEnoughTargetOnTheScreen) {
       EXPECT_GE(g->DrawnRect().width, 72.0f) << control->node().Name() << " at " << size.x;
       EXPECT_GE(g->DrawnRect().height, 72.0f) << control->node().Name() << " at " << size.x;
       const UiRect r = g->DrawnRect();
-      EXPECT_TRUE(r.x >= 0.0f && r.y >= 0.0f && r.x + r.width <= size.x &&
-                  r.y + r.height <= size.y)
+      EXPECT_TRUE(r.x >= 0.0f && r.y >= 0.0f && r.x + r.width <= size.x && r.y + r.height <= size.y)
           << control->node().Name() << " leaves the " << size.x << "x" << size.y << " screen";
     }
   }
