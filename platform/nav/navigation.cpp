@@ -299,9 +299,9 @@ void Navigation::RemoveFromCrowd(NavAgent& agent) {
   agent.crowdIndex_ = -1;
 }
 
-// An agent whose node goes at the end of this frame keeps waiting rather than join: at a level
-// change it belongs to the level being replaced, and would only stand off the new mesh. Should
-// it be moved out of the doomed tree, it joins next frame.
+// An agent whose node goes at the end of this frame waits instead of joining the crowd: at a
+// level change it belongs to the level being replaced, and would only stand off the new mesh.
+// Moved out of the doomed tree in time, it joins next frame.
 bool Navigation::Leaving(const NavAgent& agent) {
   return agent.node().IsBeingDestroyed();
 }
