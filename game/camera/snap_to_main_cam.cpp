@@ -40,6 +40,7 @@ void SnapToMainCam::Follow(const Camera& main, Camera& self) {
   self.orthographic = main.orthographic;
   self.orthographicSize = main.orthographicSize;
   self.fieldOfView = main.fieldOfView;
+  self.keepWidthBelowAspect = main.keepWidthBelowAspect;
   self.nearClip = main.nearClip;
   self.farClip = main.farClip;
   self.viewport = main.viewport;

@@ -15,6 +15,7 @@ void Camera::Fields(FieldVisitor& v) {
   v("clear", clear);
   v("orthographic", orthographic);
   v("fieldOfView", fieldOfView, FieldRange{1.0f, 179.0f});
+  v("keepWidthBelowAspect", keepWidthBelowAspect, FieldRange{0.0f, 100.0f});
   v("orthographicSize", orthographicSize, FieldRange{0.001f, 1e6f});
   v("nearClip", nearClip, FieldRange{1e-4f, 1e6f});
   v("farClip", farClip, FieldRange{1e-3f, 1e7f});
@@ -32,13 +33,28 @@ Camera* Camera::Main(Scene& scene) {
   return main;
 }
 
+float Camera::Aspect(int screenWidth, int screenHeight) const {
+  float vw = viewport.width * float(screenWidth), vh = viewport.height * float(screenHeight);
+  return vh > 0.0f ? vw / vh : 1.0f;
+}
+
+float Camera::VerticalFieldOfView(float aspect) const {
+  if (keepWidthBelowAspect <= 0.0f || aspect <= 0.0f || aspect >= keepWidthBelowAspect) {
+    return fieldOfView;
+  }
+  // The half-width seen at depth 1 is tan(half the field) times the aspect: kept as it is at
+  // keepWidthBelowAspect.
+  float halfHeight = std::tan(glm::radians(fieldOfView) * 0.5f) * keepWidthBelowAspect / aspect;
+  return std::min(glm::degrees(2.0f * std::atan(halfHeight)), 179.0f);
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
   float far = std::max(farClip, nearClip * 1.001f);
   if (orthographic) {
     float h = orthographicSize, w = h * aspect;
     return glm::orthoLH_NO(-w, w, -h, h, nearClip, far);
   }
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, far);
+  return glm::perspectiveLH_NO(glm::radians(VerticalFieldOfView(aspect)), aspect, nearClip, far);
 }
 
 Mat4 Camera::ViewMatrix() const {
@@ -53,7 +69,8 @@ Mat4 Camera::DrawViewMatrix() const {
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) const {
   float vw = viewport.width * float(screenWidth), vh = viewport.height * float(screenHeight);
-  Vec4 clip = ProjectionMatrix(vh > 0.0f ? vw / vh : 1.0f) * ViewMatrix() * Vec4(world, 1.0f);
+  Vec4 clip =
+      ProjectionMatrix(Aspect(screenWidth, screenHeight)) * ViewMatrix() * Vec4(world, 1.0f);
   Vec3 eye = Vec3(ViewMatrix() * Vec4(world, 1.0f));
   if (clip.w == 0.0f) return {0.0f, 0.0f, eye.z};
   Vec2 ndc = Vec2(clip) / clip.w;
@@ -64,14 +81,14 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) c
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen, float distance, int screenWidth,
                                 int screenHeight) const {
   float vw = viewport.width * float(screenWidth), vh = viewport.height * float(screenHeight);
-  float aspect = vh > 0.0f ? vw / vh : 1.0f;
+  float aspect = Aspect(screenWidth, screenHeight);
   Vec2 ndc{vw > 0.0f ? (screen.x - viewport.x * float(screenWidth)) / vw * 2.0f - 1.0f : 0.0f,
            vh > 0.0f ? (screen.y - viewport.y * float(screenHeight)) / vh * 2.0f - 1.0f : 0.0f};
   Vec3 eye;
   if (orthographic) {
     eye = {ndc.x * orthographicSize * aspect, ndc.y * orthographicSize, distance};
   } else {
-    float halfH = std::tan(glm::radians(fieldOfView) * 0.5f) * distance;
+    float halfH = std::tan(glm::radians(VerticalFieldOfView(aspect)) * 0.5f) * distance;
     eye = {ndc.x * halfH * aspect, ndc.y * halfH, distance};
   }
   return node().Position() + node().Rotation() * eye;

@@ -36,7 +36,11 @@ class Camera : public Component {
   Rgba backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
   CameraClear clear = CameraClear::SolidColor;
   bool orthographic = false;
-  float fieldOfView = 60.0f;      // vertical, degrees
+  float fieldOfView = 60.0f;  // vertical, degrees
+  // Below this viewport aspect (width / height) the vertical field of view opens up, so that
+  // the view stays as wide as it is at this aspect: a long, narrow phone sees more above and
+  // below rather than less at the sides. 0: the vertical field holds on any shape.
+  float keepWidthBelowAspect = 0.0f;
   float orthographicSize = 5.0f;  // half the view's height in world units
   float nearClip = 0.3f;
   float farClip = 1000.0f;
@@ -54,6 +58,10 @@ class Camera : public Component {
   // one drawn first), or null.
   static Camera* Main(Scene& scene);
 
+  // The viewport's width / height on a screen of that size (1 when it has no height).
+  float Aspect(int screenWidth, int screenHeight) const;
+  // The vertical field of view, in degrees, the camera draws with at that aspect.
+  float VerticalFieldOfView(float aspect) const;
   // For a target of that aspect (width / height of the viewport).
   Mat4 ProjectionMatrix(float aspect) const;
   // World to camera space: the node's world transform inverted (+z stays forward).

@@ -149,7 +149,7 @@ FrameCost CountFrameCost(Scene& scene) {
   RenderWorld& world = RenderWorld::Of(scene);
   const Camera* detailCamera = Camera::Main(scene);
   if (!detailCamera && !world.cameras.empty()) detailCamera = world.cameras.front();
-  Counter counter(scene, MakeDetailView(detailCamera, height));
+  Counter counter(scene, MakeDetailView(detailCamera, width, height));
   counter.Collect(world);
   const std::vector<uint32_t> particleLayers = ParticleRunLayers(world);
 

@@ -120,7 +120,7 @@ Lighting LightingOf(const RenderWorld& world) {
 
 }  // namespace
 
-DetailView MakeDetailView(const Camera* camera, int screenHeight) {
+DetailView MakeDetailView(const Camera* camera, int screenWidth, int screenHeight) {
   DetailView v;
   if (!camera) return v;
   float pixelsHigh = std::max(camera->viewport.height, 0.0f) * float(screenHeight);
@@ -128,7 +128,8 @@ DetailView MakeDetailView(const Camera* camera, int screenHeight) {
   v.position = n.Position();
   v.forward = n.Forward();
   v.orthographic = camera->orthographic;
-  float fieldOfView = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
+  float fieldOfView = glm::radians(std::clamp(
+      camera->VerticalFieldOfView(camera->Aspect(screenWidth, screenHeight)), 1.0f, 179.0f));
   float unitsHigh = camera->orthographic ? 2.0f * std::max(camera->orthographicSize, 1e-6f)
                                          : 2.0f * std::tan(fieldOfView * 0.5f);  // at depth 1
   v.pixelsPerUnit = pixelsHigh / unitsHigh;
@@ -209,11 +210,11 @@ void FrameDrawer::Add(const Asset<Mesh>& mesh, const Material& material, size_t 
   item.caster = CastsShadow(**drawn, material, slot, casts);
 }
 
-void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenHeight) {
+void FrameDrawer::CollectGeometry(const Camera* detailCamera, int screenWidth, int screenHeight) {
   s_.opaque.clear();
   s_.blended.clear();
   lighting_ = LightingOf(world_);
-  detail_ = MakeDetailView(detailCamera, screenHeight);
+  detail_ = MakeDetailView(detailCamera, screenWidth, screenHeight);
   for (const MeshRenderer* r : world_.meshRenderers) {
     // A tree whose destruction is pending is gone from view already.
     if (r->node().IsBeingDestroyed()) continue;

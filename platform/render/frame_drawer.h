@@ -99,14 +99,14 @@ void PointInstanceAttributes(size_t firstInstance);
 std::array<Vec4, 6> FrustumPlanes(const Mat4& viewProjection);
 // The camera's view over a screen of that size (an empty rectangle when it shows nothing).
 CameraView MakeView(const Camera& camera, int screenWidth, int screenHeight);
-DetailView MakeDetailView(const Camera* camera, int screenHeight);
+DetailView MakeDetailView(const Camera* camera, int screenWidth, int screenHeight);
 
 class FrameDrawer {
  public:
   FrameDrawer(Scene& scene, GraphicsState& s, GraphicsStats& stats);
 
   // Meshes' detail is picked once a frame for `detailCamera` (null: the finest everywhere).
-  void CollectGeometry(const Camera* detailCamera, int screenHeight);
+  void CollectGeometry(const Camera* detailCamera, int screenWidth, int screenHeight);
   void CollectParticles();
   // The shadow map from the light, fitted to `camera`'s view; nothing without a light.
   void DrawShadowMap(const Camera* camera, int width, int height);

@@ -199,7 +199,7 @@ void Graphics::Render() {
   // Detail follows the view the player watches: the main camera, else the first drawn.
   const Camera* detailCamera = Camera::Main(scene_);
   if (!detailCamera && !s.cameras.empty()) detailCamera = s.cameras.front();
-  drawer.CollectGeometry(detailCamera, height);
+  drawer.CollectGeometry(detailCamera, width, height);
   drawer.CollectParticles();
   drawer.DrawShadowMap(detailCamera, width, height);
 

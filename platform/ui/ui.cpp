@@ -143,7 +143,11 @@ UiSpace Ui::PlaceCanvas(Canvas& canvas) {
       float perPixel =
           camera->orthographic
               ? 2.0f * camera->orthographicSize / pixels.height
-              : 2.0f * d * std::tan(glm::radians(camera->fieldOfView) * 0.5f) / pixels.height;
+              : 2.0f * d *
+                    std::tan(glm::radians(camera->VerticalFieldOfView(
+                                 pixels.height > 0.0f ? pixels.width / pixels.height : 1.0f)) *
+                             0.5f) /
+                    pixels.height;
       position = camera->ScreenToWorldPoint(center, d, screen.width, screen.height);
       rotation = eye.Rotation();
       scale = Vec3(s * (std::isfinite(perPixel) ? perPixel : 0.0f));

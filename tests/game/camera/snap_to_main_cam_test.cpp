@@ -47,6 +47,7 @@ TEST_F(SnapToMainCamTest, DrawsTheMainCamerasViewOverItsImage) {
   main->orthographic = true;
   main->orthographicSize = 7.0f;
   main->fieldOfView = 40.0f;
+  main->keepWidthBelowAspect = 0.5f;
   scene.Get(eye)->SetPosition({1.0f, 2.0f, 3.0f});
   n.SetLocalPosition({0.0f, 1.0f, 0.0f});
   scene.Tick(kFrame);
@@ -54,6 +55,7 @@ TEST_F(SnapToMainCamTest, DrawsTheMainCamerasViewOverItsImage) {
   EXPECT_TRUE(cam.orthographic);
   EXPECT_FLOAT_EQ(cam.orthographicSize, 7.0f);
   EXPECT_FLOAT_EQ(cam.fieldOfView, 40.0f);
+  EXPECT_FLOAT_EQ(cam.keepWidthBelowAspect, 0.5f);
   EXPECT_FLOAT_EQ(cam.nearClip, 0.5f);
   EXPECT_FLOAT_EQ(cam.farClip, 300.0f);
   EXPECT_FLOAT_EQ(cam.viewport.x, 0.1f);

@@ -1,5 +1,6 @@
-// The render components without a renderer: content can name them, and the main camera is
-// found by its tag among the live cameras.
+// The render components without a renderer: content can name them, the main camera is found
+// by its tag among the live cameras, and a camera that keeps its width widens its lens on a
+// narrower screen.
 #include <gtest/gtest.h>
 
 #include "platform/content/component_registry.h"
@@ -37,6 +38,30 @@ TEST(RenderComponents, TheMainCameraIsTheLiveTaggedOneDrawnFirst) {
   EXPECT_EQ(Camera::Main(scene), &early);
   scene.Get(early.NodeHandle())->SetActive(false);
   EXPECT_EQ(Camera::Main(scene), &late);
+}
+
+// A point on the right edge of a 540 x 960 view, seen on a long 432 x 960 phone: a camera that
+// keeps the width of 9:16 still shows it on the edge; one that holds its vertical lens loses it.
+// On a screen as wide as that or wider the lens is the one it was given.
+TEST(RenderComponents, ACameraKeepingItsWidthOpensItsLensOnANarrowerScreenOnly) {
+  Scene scene({.logToStderr = false});
+  Camera& camera = scene.AddComponent<Camera>(scene.CreateNode("Camera"), [](Camera& c) {
+    c.fieldOfView = 60.0f;
+    c.keepWidthBelowAspect = 540.0f / 960.0f;
+  });
+  const Vec3 edge = camera.ScreenToWorldPoint({540, 480}, 10.0f, 540, 960);
+  Vec3 seen = camera.WorldToScreenPoint(edge, 432, 960);
+  EXPECT_NEAR(seen.x, 432.0f, 0.01f);
+  EXPECT_NEAR(seen.y, 480.0f, 0.01f);
+  EXPECT_GT(camera.VerticalFieldOfView(432.0f / 960.0f), 60.0f);
+  const Vec3 back = camera.ScreenToWorldPoint({seen.x, seen.y}, 10.0f, 432, 960);
+  EXPECT_NEAR(glm::distance(back, edge), 0.0f, 1e-3f) << "rays and the picture agree";
+  for (float wider : {540.0f / 960.0f, 960.0f / 540.0f}) {
+    EXPECT_FLOAT_EQ(camera.VerticalFieldOfView(wider), 60.0f) << wider;
+  }
+
+  camera.keepWidthBelowAspect = 0.0f;
+  EXPECT_NEAR(camera.WorldToScreenPoint(edge, 432, 960).x, 486.0f, 0.01f) << "past the side";
 }
 
 TEST(RenderComponents, LightsAreListedWhileLive) {
