@@ -15,6 +15,7 @@
 #include "platform/content/component_registry.h"
 #include "platform/content/content.h"
 #include "platform/content/template.h"
+#include "platform/physics/physics.h"
 #include "platform/platform_components.h"
 #include "platform/scene/scene.h"
 #include "platform/services/log.h"
@@ -61,6 +62,15 @@ class GameFixture : public ::testing::Test {
     if (n && !path.empty()) n = scene.Get(n->Find(path));
     EXPECT_NE(n, nullptr) << path;
     return *n;
+  }
+
+  // Whether a ray straight down from 3 units above `at` first meets `root` or a node under it.
+  bool RayFromAboveMeets(Vec3 at, NodeRef root) {
+    auto hit = Physics::Of(scene).Raycast(at + Vec3(0.0f, 3.0f, 0.0f), {0.0f, -1.0f, 0.0f});
+    for (NodeRef n = hit ? hit->node : NodeRef{}; scene.Get(n); n = scene.Get(n)->Parent()) {
+      if (n == root) return true;
+    }
+    return false;
   }
 
   // Whole frames of kFrame for about `seconds`.

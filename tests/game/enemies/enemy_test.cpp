@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/physics/physics.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
 namespace ink::test {
@@ -194,12 +193,7 @@ TEST_F(EnemyTest, AFallenBodyFadesOutThenLeavesTheWorldUntilARestart) {
   Enemy& soldier = Soldier({0.0f, 0.0f, 0.0f});
   BodyPartRenderer& body = *soldier.node().GetComponentInChildren<BodyPartRenderer>(true);
   auto rayMeetsBody = [&] {
-    const Vec3 at = scene.Get(soldier.rb)->node().Position();
-    auto hit = Physics::Of(scene).Raycast(at + Vec3(0.0f, 3.0f, 0.0f), {0.0f, -1.0f, 0.0f});
-    for (NodeRef n = hit ? hit->node : NodeRef{}; scene.Get(n); n = scene.Get(n)->Parent()) {
-      if (n == soldier.node().Ref()) return true;
-    }
-    return false;
+    return RayFromAboveMeets(scene.Get(soldier.rb)->node().Position(), soldier.node().Ref());
   };
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);

@@ -9,7 +9,6 @@
 #include "game/squad/player_unit.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/node.h"
@@ -342,12 +341,7 @@ TEST_F(PlayerUnitTest, AFallenMemberFadesOutThenLeavesTheWorldUntilARestart) {
   BodyPartRenderer& body = *scene.Get(unit.mr);
   const float opaque = body.CurrentMaterial(0).color.a;
   auto rayMeetsBody = [&] {
-    const Vec3 at = scene.Get(unit.rb)->node().Position();
-    auto hit = Physics::Of(scene).Raycast(at + Vec3(0.0f, 3.0f, 0.0f), {0.0f, -1.0f, 0.0f});
-    for (NodeRef n = hit ? hit->node : NodeRef{}; scene.Get(n); n = scene.Get(n)->Parent()) {
-      if (n == unit.node().Ref()) return true;
-    }
-    return false;
+    return RayFromAboveMeets(scene.Get(unit.rb)->node().Position(), unit.node().Ref());
   };
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
